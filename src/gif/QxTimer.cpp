@@ -64,7 +64,9 @@ void TTrigger::Fire(uint32_t now) {
     });
   }
   last_tick_ = now;
-  if (repeat_count_ > 0 && --repeat_count_ == 0) {
+  // A count of 0 (a trigger added to fire once) ends here as well as one counted down.
+  if (repeat_count_ > 0) --repeat_count_;
+  if (repeat_count_ == 0) {
     SetEnabled(false);
     repeat_count_ = -1;
   }

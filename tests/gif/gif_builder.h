@@ -73,7 +73,8 @@ inline Bytes SubBlocks(const Bytes& data) {
   for (size_t i = 0; i < data.size(); i += 255) {
     const size_t n = std::min<size_t>(255, data.size() - i);
     out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    out.insert(out.end(), data.begin() + static_cast<long>(i),
+               data.begin() + static_cast<long>(i + n));
   }
   out.push_back(0);
   return out;
@@ -116,9 +117,8 @@ class GifBuilder {
     return Raw({0});
   }
 
-  GifBuilder& PlainText(int left, int top, int width, int height, int cell_width,
-                        int cell_height, int foreground, int background,
-                        const std::vector<std::string>& lines) {
+  GifBuilder& PlainText(int left, int top, int width, int height, int cell_width, int cell_height,
+                        int foreground, int background, const std::vector<std::string>& lines) {
     Raw({0x21, 0x01, 12});
     Word(left);
     Word(top);
@@ -169,7 +169,8 @@ class GifBuilder {
  private:
   static int TableBits(size_t entries) {
     int bits = 1;
-    while ((size_t{1} << bits) < entries) ++bits;
+    while ((size_t{1} << bits) < entries)
+      ++bits;
     return bits;
   }
   void Word(int v) {

@@ -81,7 +81,8 @@ TEST(TGIFFrame, TakesItsTimingAndTransparencyFromTheLastControlExtension) {
   };
   for (const auto& c : cases) {
     GifBuilder gif(2, 1, kFourColors);
-    for (const auto& [delay, index, flag] : c.controls) gif.ControlExtension(delay, index, flag);
+    for (const auto& [delay, index, flag] : c.controls)
+      gif.ControlExtension(delay, index, flag);
     auto data = Load(gif.Image(0, 0, 2, 1, {0, 1}).Finish());
     ASSERT_EQ(data->FrameCount(), 1) << c.what;
     const TGIFFrame& frame = FrameOf(*data, 0);
@@ -184,7 +185,8 @@ TEST(TGIFData, CountsZeroFramesOnTheFirstFailedParseAndTheCompletedFramesLater) 
 
 TEST(TGIFData, ChecksFrameIndices) {
   GifBuilder gif(1, 1, kFourColors);
-  for (int i = 0; i < 3; ++i) gif.Image(0, 0, 1, 1, {0});
+  for (int i = 0; i < 3; ++i)
+    gif.Image(0, 0, 1, 1, {0});
   auto data = Load(gif.Finish());
   try {
     data->FrameDelay(3);
@@ -314,7 +316,8 @@ TEST(TColorTable, MakesAPaletteOfItsColoursOrOfTheSystemsFixedColours) {
   EXPECT_EQ(TableOf({}).MakePalette(), HPalette{0});
 
   Bytes rgb;
-  for (int i = 0; i < 16; ++i) rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+  for (int i = 0; i < 16; ++i)
+    rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
   const TColorTable sixteen = TableOf(rgb);
 
   simulated_display::SetCaps(TScreenCaps{32, 1, 0});
@@ -326,7 +329,8 @@ TEST(TColorTable, MakesAPaletteOfItsColoursOrOfTheSystemsFixedColours) {
 
   // A palette screen with 20 system colours: entries 0-7 and 12-19 of the system palette.
   std::vector<TPaletteEntry> system;
-  for (int i = 0; i < 20; ++i) system.push_back({uint8_t(100 + i), 0, 0, 0});
+  for (int i = 0; i < 20; ++i)
+    system.push_back({uint8_t(100 + i), 0, 0, 0});
   simulated_display::SetSystemPalette(system);
   simulated_display::SetCaps(TScreenCaps{8, 1, 20});
   palette = sixteen.MakePalette();

@@ -23,7 +23,8 @@ using testing::LzwEncode;
 TColorTable Table(int entries) {
   Bytes rgb;
   for (int i = 0; i < entries; ++i)
-    for (int k = 1; k <= 3; ++k) rgb.push_back(static_cast<uint8_t>(i * k));
+    for (int k = 1; k <= 3; ++k)
+      rgb.push_back(static_cast<uint8_t>(i * k));
   TReadOnlyMemoryStream stream(rgb.data(), static_cast<int64_t>(rgb.size()));
   return TColorTable(static_cast<int32_t>(rgb.size()), stream);
 }
@@ -70,20 +71,23 @@ std::unique_ptr<TBitmap> Decode(const Bytes& codes, const Frame& frame) {
 // The pixels of row y as colours.
 std::vector<TColor> Row(TBitmap& bitmap, int y) {
   std::vector<TColor> row;
-  for (int x = 0; x < bitmap.Width(); ++x) row.push_back(bitmap.GetPixel(x, y));
+  for (int x = 0; x < bitmap.Width(); ++x)
+    row.push_back(bitmap.GetPixel(x, y));
   return row;
 }
 
 std::vector<TColor> Colors(std::initializer_list<int> indices) {
   std::vector<TColor> colors;
-  for (int i : indices) colors.push_back(i < 0 ? kWhite : ColorOf(i));
+  for (int i : indices)
+    colors.push_back(i < 0 ? kWhite : ColorOf(i));
   return colors;
 }
 
 // Codes for min code size 2: clear 4, end 5, first free code 6.
 Bytes Codes(std::initializer_list<std::pair<int, int>> codes_and_widths) {
   CodeWriter writer;
-  for (const auto& [code, width] : codes_and_widths) writer.Put(code, width);
+  for (const auto& [code, width] : codes_and_widths)
+    writer.Put(code, width);
   return writer.bytes();
 }
 
@@ -98,7 +102,8 @@ std::string ErrorOf(const Bytes& codes, const Frame& frame) {
 
 TEST(TDecoder, AcceptsMinimumCodeSizesFrom2To9) {
   TMemoryStream raster;
-  for (int size : {2, 9}) EXPECT_NO_THROW(TDecoder(size, raster));
+  for (int size : {2, 9})
+    EXPECT_NO_THROW(TDecoder(size, raster));
   for (int size : {0, 1, 10, 12, 255}) {
     try {
       TDecoder decoder(size, raster);
@@ -156,7 +161,8 @@ TEST(TDecoder, RefusesBrokenCodeStreams) {
       {"no end code", Codes({{4, 3}, {1, 3}, {2, 3}}), "Can not read stream"},
       {"no data at all", Bytes{}, "Can not read stream"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.codes, Frame{}), c.error) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf(c.codes, Frame{}), c.error) << c.what;
 }
 
 TEST(TDecoder, KeepsThePixelsWrittenBeforeAnError) {
@@ -290,7 +296,8 @@ TEST(TDecoder, ShowsIndicesBeyondTheColourTableAsBlack) {
 TEST(TDecoder, HandlesNineBitLiteralsBeyondAnyTable) {
   // Index 256 + 1 is black and does not match transparent index 1.
   CodeWriter writer;
-  for (int code : {512, 1, 257, 513}) writer.Put(code, 10);
+  for (int code : {512, 1, 257, 513})
+    writer.Put(code, 10);
   Frame frame;
   frame.width = 2;
   frame.min_code_size = 9;
