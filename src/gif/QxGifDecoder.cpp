@@ -17,14 +17,58 @@ namespace {
 constexpr int32_t kMaxCodeSize = 12;
 constexpr int32_t kMaxCodes = 1 << kMaxCodeSize;
 
-// The string table. Each entry knows its length and first byte, so that a code is written
-// straight to its place in the row, back to front, by one walk along its prefixes.
+// The string table. Each entry keeps the last 1 to 8 bytes of its string as one chunk and
+// points (prefix) at the entry holding the string before that chunk, whose own chunk is then
+// full. A string comes out back to front, one chunk copy per 8 bytes, so a short string costs
+// a single copy.
+constexpr int32_t kChunk = 8;
+
 template <typename Index>
 struct Dictionary {
+  Index chunk[kMaxCodes][kChunk];
   uint16_t prefix[kMaxCodes];
   uint16_t length[kMaxCodes];
-  Index suffix[kMaxCodes];
   Index first[kMaxCodes];
+
+  // Bytes of the last chunk of a string of the given length.
+  static int32_t LastChunk(int32_t length) { return (length - 1) % kChunk + 1; }
+
+  void SetLiteral(int32_t code) {
+    chunk[code][0] = static_cast<Index>(code);
+    prefix[code] = 0;
+    length[code] = 1;
+    first[code] = static_cast<Index>(code);
+  }
+
+  // Entry code = the string of base followed by byte.
+  void Add(int32_t code, int32_t base, Index byte) {
+    const int32_t tail = LastChunk(length[base]);
+    if (tail < kChunk) {
+      std::memcpy(chunk[code], chunk[base], sizeof chunk[code]);
+      chunk[code][tail] = byte;
+      prefix[code] = prefix[base];
+    } else {
+      chunk[code][0] = byte;
+      prefix[code] = static_cast<uint16_t>(base);
+    }
+    length[code] = static_cast<uint16_t>(length[base] + 1);
+    first[code] = first[base];
+  }
+
+  // Writes the string of code to out[0 .. length). Up to kChunk - 1 entries after it are
+  // overwritten too: out must have that much room, and they must not matter yet.
+  void Expand(int32_t code, Index* out) const {
+    Index* end = out + length[code];
+    const int32_t tail = LastChunk(length[code]);
+    std::memcpy(end - tail, chunk[code], sizeof chunk[code]);
+    end -= tail;
+    code = prefix[code];
+    while (end > out) {
+      end -= kChunk;
+      std::memcpy(end, chunk[code], sizeof chunk[code]);
+      code = prefix[code];
+    }
+  }
 };
 
 // Interlaced rows come in four passes: every 8th row from 0, every 8th from 4, every 4th
@@ -46,7 +90,7 @@ class RowWriter {
         transparent_(transparent_index),
         offset_(offset),
         direct_(target.PixelFormat() == TPixelFormat::pf24bit),
-        row_(static_cast<size_t>(width) + 1),
+        row_(static_cast<size_t>(width) + kChunk),
         bgr_(static_cast<size_t>(literals), 0) {
     // Indices beyond the table stay black.
     const int32_t count = std::min(colors.Count(), literals);
@@ -59,51 +103,24 @@ class RowWriter {
   }
 
   bool Done() const { return done_; }
+  // The index buffer of the current row: width entries and room for a chunk beyond.
+  Index* Row() { return row_.data(); }
 
-  // Writes the string of code at the current column, continuing on the next rows as needed.
-  void Put(const Dictionary<Index>& dictionary, int32_t code, int32_t clear_code) {
-    if (done_) return;
-    const int32_t length = dictionary.length[code];
-    if (length <= width_ - column_) {
-      Index* p = row_.data() + column_ + length;
-      while (code >= clear_code) {
-        *--p = dictionary.suffix[code];
-        code = dictionary.prefix[code];
-      }
-      *--p = static_cast<Index>(code);
-      column_ += length;
-      if (column_ == width_) NextRow();
-      return;
-    }
-    // The string runs over the end of the row: unpack it first, then spread it.
-    Index* p = stack_ + length;
-    while (code >= clear_code) {
-      *--p = dictionary.suffix[code];
-      code = dictionary.prefix[code];
-    }
-    *--p = static_cast<Index>(code);
-    int32_t left = length;
-    while (left > 0 && !done_) {
-      const int32_t n = std::min(left, width_ - column_);
-      std::memcpy(row_.data() + column_, p, sizeof(Index) * static_cast<size_t>(n));
-      p += n;
-      left -= n;
-      column_ += n;
-      if (column_ == width_) NextRow();
-    }
+  // Hands over the finished row and moves to the next; answers false after the last row.
+  bool EndRow() {
+    WriteRow(width_);
+    NextRow();
+    return !done_;
   }
 
-  // Hands over what the current row has so far (at the end code, or when an error stops
-  // the decoding).
-  void Flush() {
-    if (!done_ && column_ > 0) WriteRow(column_);
-    column_ = 0;
+  // Hands over the first count pixels of an unfinished row (at the end code, or when an
+  // error stops the decoding).
+  void EndPartialRow(int32_t count) {
+    if (!done_ && count > 0) WriteRow(count);
   }
 
  private:
   void NextRow() {
-    WriteRow(width_);
-    column_ = 0;
     if (!interlaced_) {
       if (++row_index_ >= height_) done_ = true;
       return;
@@ -166,10 +183,8 @@ class RowWriter {
   bool done_ = false;
   int32_t row_index_ = 0;
   int32_t pass_ = 0;
-  int32_t column_ = 0;
   std::vector<Index> row_;
   std::vector<uint32_t> bgr_;  // blue, green, red in the low three bytes, per index
-  Index stack_[kMaxCodes];
 };
 
 }  // namespace
@@ -224,18 +239,75 @@ template <typename Index>
 void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
                    int32_t transparent_index, TPoint offset, const TColorTable& colors) {
   auto dictionary = std::make_unique<Dictionary<Index>>();
-  for (int32_t i = 0; i < clear_code_; ++i) {
-    dictionary->prefix[i] = 0;
-    dictionary->length[i] = 1;
-    dictionary->suffix[i] = static_cast<Index>(i);
-    dictionary->first[i] = static_cast<Index>(i);
-  }
+  Dictionary<Index>& d = *dictionary;
+  for (int32_t i = 0; i < clear_code_; ++i)
+    d.SetLiteral(i);
   auto writer = std::make_unique<RowWriter<Index>>(target, width, height, interlaced,
                                                    transparent_index, offset, colors, clear_code_);
+  RowWriter<Index>& out = *writer;
+  // Strings that run over the end of a row are unpacked here first.
+  auto spill = std::make_unique<Index[]>(kMaxCodes + kChunk);
+
+  // The loop keeps its state in locals: the bit reader, the row being filled, the table.
   const int32_t clear_code = clear_code_;
   const int32_t end_code = end_code_;
-  Dictionary<Index>& d = *dictionary;
-  RowWriter<Index>& out = *writer;
+  uint64_t bits = bit_buffer_;
+  int32_t bit_count = bits_left_;
+  Index* const row = out.Row();
+  int32_t column = 0;
+  bool done = out.Done();
+
+  // Makes sure bit_count >= need. With 8 bytes in the buffer it loads as many whole bytes as
+  // fit; otherwise byte by byte, refilling (and failing) only when a code needs more bytes.
+  auto fill_bits = [&](int32_t need) {
+    if (buffer_count_ - buffer_index_ >= 8) {
+      uint64_t v;
+      std::memcpy(&v, buffer_ + buffer_index_, 8);
+      bits |= v << bit_count;
+      buffer_index_ += (63 - bit_count) >> 3;
+      bit_count |= 56;
+      return;
+    }
+    while (bit_count < need) {
+      if (buffer_index_ >= buffer_count_) Refill();
+      bits |= static_cast<uint64_t>(buffer_[buffer_index_++]) << bit_count;
+      bit_count += 8;
+    }
+  };
+  auto read_code = [&]() {
+    if (bit_count < code_size_) fill_bits(code_size_);
+    const int32_t code = static_cast<int32_t>(bits & ((1u << code_size_) - 1));
+    bits >>= code_size_;
+    bit_count -= code_size_;
+    return code;
+  };
+  // Writes the string of code at the current column, continuing on the next rows as needed.
+  auto put = [&](int32_t code) {
+    const int32_t length = d.length[code];
+    if (length <= width - column) {
+      d.Expand(code, row + column);
+      column += length;
+      if (column == width) {
+        column = 0;
+        done = !out.EndRow();
+      }
+      return;
+    }
+    Index* p = spill.get();
+    d.Expand(code, p);
+    int32_t left = length;
+    while (left > 0 && !done) {
+      const int32_t n = std::min(left, width - column);
+      std::memcpy(row + column, p, sizeof(Index) * static_cast<size_t>(n));
+      p += n;
+      left -= n;
+      column += n;
+      if (column == width) {
+        column = 0;
+        done = !out.EndRow();
+      }
+    }
+  };
 
   // The start is the state a clear code leaves.
   code_size_ = min_code_size_ + 1;
@@ -244,14 +316,14 @@ void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlac
   int32_t old_code = 0;
   bool after_clear = true;
   try {
-    int32_t code = ReadCode();
+    int32_t code = read_code();
     while (code != end_code) {
       if (code == clear_code) {
         code_size_ = min_code_size_ + 1;
         next_code = end_code + 1;
         code_limit = 1 << code_size_;
         do {
-          code = ReadCode();
+          code = read_code();
         } while (code == clear_code);
         if (code == end_code) throw EStreamError("Invalid stream format");
         after_clear = true;
@@ -265,10 +337,7 @@ void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlac
         const Index first = code < next_code ? d.first[code] : d.first[old_code];
         // A full table stays as it is until the next clear code (a deferred clear).
         if (next_code < kMaxCodes) {
-          d.prefix[next_code] = static_cast<uint16_t>(old_code);
-          d.suffix[next_code] = first;
-          d.first[next_code] = d.first[old_code];
-          d.length[next_code] = static_cast<uint16_t>(d.length[old_code] + 1);
+          d.Add(next_code, old_code, first);
           ++next_code;
           if (next_code >= code_limit && code_size_ < kMaxCodeSize) {
             ++code_size_;
@@ -278,15 +347,19 @@ void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlac
       } else {
         throw EStreamError("Invalid stream format");
       }
-      out.Put(d, code, clear_code);
+      if (!done) put(code);
       old_code = code;
-      code = ReadCode();
+      code = read_code();
     }
   } catch (...) {
-    out.Flush();
+    out.EndPartialRow(column);
     throw;
   }
-  out.Flush();
+  out.EndPartialRow(column);
+  // Whole unread bytes go back to the buffer, so ReadByte and ReadCode carry on from here.
+  buffer_index_ -= std::min(bit_count >> 3, buffer_index_);
+  bit_buffer_ = static_cast<uint32_t>(bits & ((1u << (bit_count & 7)) - 1));
+  bits_left_ = bit_count & 7;
 }
 
 }  // namespace vestrel

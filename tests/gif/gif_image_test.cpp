@@ -332,7 +332,9 @@ TEST(TGIFImage, DrawsPlainTextOnlyIntoTheFramesOwnBitmap) {
       const bool in_grid = x >= 2 && x < 10 && y >= 3 && y < 9;
       if (c == kBlue) ++foreground;
       if (c == kGreen) ++background;
-      if (!in_grid) EXPECT_EQ(c, clWhite) << x << "," << y;
+      if (!in_grid) {
+        EXPECT_EQ(c, clWhite) << x << "," << y;
+      }
     }
   EXPECT_GT(foreground, 0);
   EXPECT_GT(background, 0);
