@@ -18,6 +18,21 @@ namespace vestrel {
 // text. lines is emptied first.
 void SplitLines(const std::string& text, std::vector<std::string>& lines);
 
+// Joins pages into one text, every line of every page followed by CR LF.
+class TPageJoiner {
+ public:
+  explicit TPageJoiner(int64_t max_bytes) : max_bytes_(max_bytes) {}
+  // Appends the page's lines, unless that would take the text past max_bytes; returns whether
+  // it did.
+  bool Append(const std::string& page);
+  std::string AsString() const { return text_.AsString(); }
+
+ private:
+  const int64_t max_bytes_;
+  TCharBuffer text_;
+  std::vector<std::string> lines_;  // kept between pages for its capacity
+};
+
 // Bounds of one harvest: a control whose text changes at every read would otherwise page on
 // for ever. Reaching either ends the run with the pages read so far.
 struct THarvestLimits {
