@@ -7,15 +7,21 @@
 
 namespace vestrel {
 
-void TGraphic::Assign(TGraphic& source) { source.AssignTo(*this); }
+void TGraphic::Assign(TGraphic& source) {
+  source.AssignTo(*this);
+}
 
 void TGraphic::AssignTo(TGraphic& dest) {
   throw EConvertError(Format("Cannot assign a %s to a %s", ClassName(), dest.ClassName()));
 }
 
-void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
+void TGraphic::ReadData(TStream& stream) {
+  LoadFromStream(stream);
+}
 
-void TGraphic::WriteData(TStream& stream) { SaveToStream(stream); }
+void TGraphic::WriteData(TStream& stream) {
+  SaveToStream(stream);
+}
 
 void TGraphic::SetTransparent(bool value) {
   if (value != transparent_) {

@@ -31,7 +31,9 @@ int32_t Available(int64_t position, int64_t size, int32_t count) {
 
 }  // namespace
 
-void TStream::SetSize(int64_t) { throw EStreamError("Stream size cannot be changed"); }
+void TStream::SetSize(int64_t) {
+  throw EStreamError("Stream size cannot be changed");
+}
 
 int64_t TStream::Size() {
   const int64_t position = Seek(0, SeekOrigin::Current);

@@ -1,0 +1,295 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace vestrel {
+
+namespace {
+
+int ColorCount(TPixelFormat format) {
+  switch (format) {
+    case TPixelFormat::pf1bit:
+      return 2;
+    case TPixelFormat::pf4bit:
+      return 16;
+    case TPixelFormat::pf8bit:
+      return 256;
+    default:
+      return 0;
+  }
+}
+
+int64_t StoredRowBytes(TPixelFormat format, int32_t width) {
+  return (static_cast<int64_t>(width) * BitsPerPixel(format) + 31) / 32 * 4;
+}
+
+uint8_t NearestIndex(const std::vector<TPaletteEntry>& colors, TColor color) {
+  int best = 0;
+  int64_t best_distance = std::numeric_limits<int64_t>::max();
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const int dr = colors[i].Red - GetRValue(color);
+    const int dg = colors[i].Green - GetGValue(color);
+    const int db = colors[i].Blue - GetBValue(color);
+    const int64_t distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+void PutLE16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLE32(uint8_t* p, uint32_t v) {
+  PutLE16(p, v);
+  PutLE16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+int BitsPerPixel(TPixelFormat format) {
+  switch (format) {
+    case TPixelFormat::pf1bit:
+      return 1;
+    case TPixelFormat::pf4bit:
+      return 4;
+    case TPixelFormat::pf8bit:
+      return 8;
+    case TPixelFormat::pf15bit:
+    case TPixelFormat::pf16bit:
+      return 16;
+    case TPixelFormat::pf24bit:
+      return 24;
+    case TPixelFormat::pfDevice:
+    case TPixelFormat::pf32bit:
+      return 32;
+  }
+  return 32;
+}
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
+  if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap dimensions");
+  const int64_t row_bytes = StoredRowBytes(format, width);
+  if (height != 0 && row_bytes > kMaxPixelBytes / height)
+    throw EInvalidGraphic(Format("Bitmap of %d x %d pixels is too large", width, height));
+  std::vector<uint8_t> pixels;
+  try {
+    pixels.assign(static_cast<size_t>(row_bytes * height), 0);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+  std::vector<TPaletteEntry> colors = colors_;
+  colors.resize(static_cast<size_t>(ColorCount(format)));
+
+  // Carry over the pixels both sizes and formats share.
+  TBitmap old_image;
+  old_image.format_ = format_;
+  old_image.width_ = width_;
+  old_image.height_ = height_;
+  old_image.row_bytes_ = row_bytes_;
+  old_image.pixels_.swap(pixels_);
+  old_image.colors_.swap(colors_);
+
+  format_ = format;
+  width_ = width;
+  height_ = height;
+  row_bytes_ = static_cast<int32_t>(row_bytes);
+  pixels_.swap(pixels);
+  colors_.swap(colors);
+
+  const int32_t shared_width = std::min(width_, old_image.width_);
+  const int32_t shared_height = std::min(height_, old_image.height_);
+  if (shared_width <= 0 || shared_height <= 0) return;
+  if (old_image.format_ == format_) {
+    const size_t bytes = static_cast<size_t>(StoredRowBytes(format_, shared_width));
+    for (int32_t y = 0; y < shared_height; ++y)
+      std::memcpy(ScanLine(y), old_image.ScanLine(y), std::min<size_t>(bytes, row_bytes_));
+  } else {
+    for (int32_t y = 0; y < shared_height; ++y)
+      for (int32_t x = 0; x < shared_width; ++x)
+        SetPixel(x, y, old_image.GetPixel(x, y));
+  }
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+  if (format != format_) {
+    Reallocate(format, width_, height_);
+    Changed();
+  }
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height) {
+  if (width != width_ || height != height_) {
+    Reallocate(format_, width, height);
+    Changed();
+  }
+}
+
+uint8_t* TBitmap::ScanLine(int32_t y) {
+  if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+  return pixels_.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(row_bytes_);
+}
+
+TColor TBitmap::GetPixel(int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return clBlack;
+  const uint8_t* row = ScanLine(y);
+  auto indexed = [&](unsigned index) {
+    if (index >= colors_.size()) return clBlack;
+    const TPaletteEntry& e = colors_[index];
+    return RGB(e.Red, e.Green, e.Blue);
+  };
+  switch (format_) {
+    case TPixelFormat::pf1bit:
+      return indexed((row[x / 8] >> (7 - x % 8)) & 1);
+    case TPixelFormat::pf4bit:
+      return indexed((row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F);
+    case TPixelFormat::pf8bit:
+      return indexed(row[x]);
+    case TPixelFormat::pf15bit: {
+      const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+      return RGB(static_cast<uint8_t>((v >> 10 & 31) * 255 / 31),
+                 static_cast<uint8_t>((v >> 5 & 31) * 255 / 31),
+                 static_cast<uint8_t>((v & 31) * 255 / 31));
+    }
+    case TPixelFormat::pf16bit: {
+      const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+      return RGB(static_cast<uint8_t>((v >> 11 & 31) * 255 / 31),
+                 static_cast<uint8_t>((v >> 5 & 63) * 255 / 63),
+                 static_cast<uint8_t>((v & 31) * 255 / 31));
+    }
+    case TPixelFormat::pf24bit:
+      return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case TPixelFormat::pfDevice:
+    case TPixelFormat::pf32bit:
+      return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+  }
+  return clBlack;
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, TColor color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* row = ScanLine(y);
+  const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  switch (format_) {
+    case TPixelFormat::pf1bit: {
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+      row[x / 8] = NearestIndex(colors_, color) ? (row[x / 8] | bit) : (row[x / 8] & ~bit);
+      break;
+    }
+    case TPixelFormat::pf4bit: {
+      const uint8_t index = NearestIndex(colors_, color);
+      row[x / 2] = x % 2 ? static_cast<uint8_t>((row[x / 2] & 0xF0) | index)
+                         : static_cast<uint8_t>((row[x / 2] & 0x0F) | index << 4);
+      break;
+    }
+    case TPixelFormat::pf8bit:
+      row[x] = NearestIndex(colors_, color);
+      break;
+    case TPixelFormat::pf15bit:
+      PutLE16(row + 2 * x, (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+      break;
+    case TPixelFormat::pf16bit:
+      PutLE16(row + 2 * x, (r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+      break;
+    case TPixelFormat::pf24bit:
+      row[3 * x] = b;
+      row[3 * x + 1] = g;
+      row[3 * x + 2] = r;
+      break;
+    case TPixelFormat::pfDevice:
+    case TPixelFormat::pf32bit:
+      row[4 * x] = b;
+      row[4 * x + 1] = g;
+      row[4 * x + 2] = r;
+      row[4 * x + 3] = 0;
+      break;
+  }
+}
+
+TCanvas& TBitmap::Canvas() {
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+  return *canvas_;
+}
+
+void TBitmap::Assign(TGraphic& source) {
+  if (&source == this) return;
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&source)) {
+    format_ = bitmap->format_;
+    width_ = bitmap->width_;
+    height_ = bitmap->height_;
+    row_bytes_ = bitmap->row_bytes_;
+    pixels_ = bitmap->pixels_;
+    colors_ = bitmap->colors_;
+    Changed();
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
+  // Nearest-neighbour scaling of this bitmap into rect, clipped to the target.
+  TBitmap& target = canvas.Target();
+  if (GetEmpty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  const int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, target.Height());
+  const int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, target.Width());
+  for (int32_t y = top; y < bottom; ++y) {
+    const int32_t sy = static_cast<int32_t>(int64_t{y - rect.Top} * height_ / rect.Height());
+    for (int32_t x = left; x < right; ++x) {
+      const int32_t sx = static_cast<int32_t>(int64_t{x - rect.Left} * width_ / rect.Width());
+      target.SetPixel(x, y, GetPixel(sx, sy));
+    }
+  }
+}
+
+void TBitmap::LoadFromStream(TStream&) {
+  throw EInvalidGraphic("Bitmap image is not valid");
+}
+
+void TBitmap::SaveToStream(TStream& stream) {
+  // BITMAPFILEHEADER (14 bytes) + BITMAPINFOHEADER (40 bytes) + colour table + rows.
+  const int bits = BitsPerPixel(format_);
+  const uint32_t colors = static_cast<uint32_t>(colors_.size());
+  const uint32_t header_bytes = 14 + 40 + 4 * colors;
+  const uint32_t image_bytes = static_cast<uint32_t>(pixels_.size());
+  uint8_t header[54] = {};
+  header[0] = 'B';
+  header[1] = 'M';
+  PutLE32(header + 2, header_bytes + image_bytes);
+  PutLE32(header + 10, header_bytes);
+  PutLE32(header + 14, 40);
+  PutLE32(header + 18, static_cast<uint32_t>(width_));
+  PutLE32(header + 22, static_cast<uint32_t>(height_));
+  PutLE16(header + 26, 1);
+  PutLE16(header + 28, static_cast<uint32_t>(bits));
+  PutLE32(header + 34, image_bytes);
+  PutLE32(header + 46, colors);
+  stream.WriteBuffer(header, sizeof header);
+  for (const TPaletteEntry& e : colors_) {
+    const uint8_t quad[4] = {e.Blue, e.Green, e.Red, 0};
+    stream.WriteBuffer(quad, 4);
+  }
+  if (!pixels_.empty()) stream.WriteBuffer(pixels_.data(), static_cast<int32_t>(image_bytes));
+}
+
+void TBitmap::LoadFromClipboardFormat(uint16_t, THandle, HPalette) {
+  throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+void TBitmap::SaveToClipboardFormat(uint16_t&, THandle&, HPalette&) {
+  throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+}  // namespace vestrel

@@ -1,0 +1,86 @@
+// TBitmap: a device-independent bitmap kept in the window system's layout.
+//
+// Rows are stored bottom-up, each padded to a multiple of four bytes, so that ScanLine(1) lies
+// below ScanLine(0) in memory and the row stride is negative, as on the platform. Decoders
+// write pixels through ScanLine; the Win32 side paints the same memory directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphic.h"
+#include "platform/types.h"
+
+namespace vestrel {
+
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+// Bits per pixel of a format; the device format is the screen's 32 bits.
+int BitsPerPixel(TPixelFormat format);
+
+class TBitmap : public TGraphic {
+ public:
+  // The largest pixel block a bitmap will allocate. Decoders check against it before they
+  // allocate anything in proportion to a file's dimensions.
+  static constexpr int64_t kMaxPixelBytes = int64_t{1} << 30;
+
+  TBitmap();
+  ~TBitmap() override;
+
+  const char* ClassName() const override { return "TBitmap"; }
+
+  TPixelFormat PixelFormat() const { return format_; }
+  // Changing the format converts the pixels where both formats are 8, 24 or 32 bits.
+  void SetPixelFormat(TPixelFormat format);
+
+  int32_t GetWidth() override { return width_; }
+  int32_t GetHeight() override { return height_; }
+  void SetWidth(int32_t value) override { SetSize(value, height_); }
+  void SetHeight(int32_t value) override { SetSize(width_, value); }
+  // Keeps the format and the pixels of the area both sizes share; new pixels are zero.
+  // Raises EInvalidGraphic when the pixels would pass kMaxPixelBytes.
+  void SetSize(int32_t width, int32_t height);
+
+  // Address of row y (0 = top). Raises EInvalidGraphicOperation outside 0 .. Height - 1.
+  uint8_t* ScanLine(int32_t y);
+  // Bytes of one stored row, padding included.
+  int32_t RowBytes() const { return row_bytes_; }
+  // The whole pixel block, bottom row first (as the window system takes it).
+  uint8_t* Bits() { return pixels_.data(); }
+  const uint8_t* Bits() const { return pixels_.data(); }
+
+  // Colour table of the 1-, 4- and 8-bit formats (2, 16 or 256 entries; black when new).
+  std::vector<TPaletteEntry>& ColorTable() { return colors_; }
+  const std::vector<TPaletteEntry>& ColorTable() const { return colors_; }
+
+  // A pixel as a colour, whatever the format; out-of-range coordinates read black and
+  // writes to them are ignored.
+  TColor GetPixel(int32_t x, int32_t y);
+  void SetPixel(int32_t x, int32_t y, TColor color);
+
+  // The canvas that draws into this bitmap (created on first use).
+  TCanvas& Canvas();
+
+  void Assign(TGraphic& source) override;
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  bool GetEmpty() override { return width_ == 0 || height_ == 0; }
+  // Window bitmap files (.bmp): the reader accepts the usual header versions and encodings.
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  void LoadFromClipboardFormat(uint16_t format, THandle data, HPalette palette) override;
+  void SaveToClipboardFormat(uint16_t& format, THandle& data, HPalette& palette) override;
+
+ private:
+  void Reallocate(TPixelFormat format, int32_t width, int32_t height);
+
+  TPixelFormat format_ = TPixelFormat::pfDevice;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t row_bytes_ = 0;
+  std::vector<uint8_t> pixels_;
+  std::vector<TPaletteEntry> colors_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace vestrel

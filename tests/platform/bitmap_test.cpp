@@ -1,0 +1,96 @@
+#include "platform/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace vestrel {
+namespace {
+
+TEST(TBitmap, RowsAreBottomUpWithANegativeStride) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetSize(5, 3);
+  EXPECT_EQ(bitmap.RowBytes(), 16);  // 15 bytes padded to 4
+  EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), -16);
+  EXPECT_EQ(bitmap.ScanLine(2), bitmap.Bits());
+  EXPECT_THROW(bitmap.ScanLine(3), EInvalidGraphicOperation);
+  EXPECT_THROW(bitmap.ScanLine(-1), EInvalidGraphicOperation);
+}
+
+TEST(TBitmap, ResizingKeepsTheFormatAndTheSharedPixels) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetSize(2, 2);
+  bitmap.SetPixel(1, 1, RGB(1, 2, 3));
+  bitmap.SetWidth(4);
+  bitmap.SetHeight(3);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(bitmap.GetPixel(1, 1), RGB(1, 2, 3));
+  EXPECT_EQ(bitmap.GetPixel(3, 2), clBlack);
+  const uint8_t* row = bitmap.ScanLine(1);
+  EXPECT_EQ(row[3], 3);  // blue first
+  EXPECT_EQ(row[5], 1);
+}
+
+TEST(TBitmap, ConvertsPalettePixelsToTrueColour) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+  bitmap.SetSize(2, 1);
+  bitmap.ColorTable()[7] = TPaletteEntry{10, 20, 30, 0};
+  bitmap.ScanLine(0)[1] = 7;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(10, 20, 30));
+}
+
+TEST(TBitmap, RefusesSizesPastTheLimitBeforeAllocating) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  EXPECT_THROW(bitmap.SetSize(0x7FFFFFFF, 0x7FFFFFFF), EInvalidGraphic);
+  EXPECT_THROW(bitmap.SetSize(-1, 5), EInvalidGraphic);
+  EXPECT_EQ(bitmap.Width(), 0);
+}
+
+TEST(TCanvas, FillRectIsClippedToTheBitmap) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetSize(3, 3);
+  bitmap.Canvas().Brush.Color = clWhite;
+  bitmap.Canvas().FillRect(Rect(-5, 1, 2, 10));
+  EXPECT_EQ(bitmap.GetPixel(0, 0), clBlack);
+  EXPECT_EQ(bitmap.GetPixel(1, 2), clWhite);
+  EXPECT_EQ(bitmap.GetPixel(2, 2), clBlack);
+}
+
+TEST(TBitmap, AssignCopiesAndStretchDrawScales) {
+  TBitmap source;
+  source.SetPixelFormat(TPixelFormat::pf24bit);
+  source.SetSize(1, 1);
+  source.SetPixel(0, 0, clRed);
+  TBitmap copy;
+  copy.Assign(source);
+  EXPECT_EQ(copy.GetPixel(0, 0), clRed);
+
+  TBitmap target;
+  target.SetPixelFormat(TPixelFormat::pf24bit);
+  target.SetSize(4, 4);
+  target.Canvas().StretchDraw(Rect(1, 1, 3, 3), source);
+  EXPECT_EQ(target.GetPixel(2, 2), clRed);
+  EXPECT_EQ(target.GetPixel(3, 3), clBlack);
+}
+
+TEST(TBitmap, SavesAWindowsBitmapFile) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  bitmap.SetSize(2, 2);
+  TMemoryStream stream;
+  bitmap.SaveToStream(stream);
+  ASSERT_EQ(stream.DataSize(), 54 + 16);
+  EXPECT_EQ(stream.Memory()[0], 'B');
+  EXPECT_EQ(stream.Memory()[1], 'M');
+}
+
+}  // namespace
+}  // namespace vestrel
