@@ -97,7 +97,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.close = true;
     } else if (option == "--launch" && has_value) {
       options.launch_command = QuoteArgument(WindowsPath(argv[++i]));
-      while (++i < argc) options.launch_command += " " + QuoteArgument(argv[i]);
+      while (++i < argc)
+        options.launch_command += " " + QuoteArgument(argv[i]);
     } else {
       return false;
     }
@@ -111,7 +112,8 @@ HWND WaitForWindow(const Options& options, HANDLE process, DWORD process_id) {
   for (;;) {
     if (HWND window = FindMatchingWindow(options, process_id)) return window;
     if (GetTickCount() - start >= options.timeout_ms) {
-      std::printf("wait_window: no window after %lu ms\n", static_cast<unsigned long>(options.timeout_ms));
+      std::printf("wait_window: no window after %lu ms\n",
+                  static_cast<unsigned long>(options.timeout_ms));
       return nullptr;
     }
     if (process) {
