@@ -20,24 +20,30 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 vestrel_xvfb_pid=
 vestrel_wine_started=
 
+# The prefix is ready when its stamp holds the checksum of the settings it was given; changed
+# settings are imported again into the existing prefix.
 vestrel_wine_prefix() {
-  [[ -f $WINEPREFIX/.vestrel-ready ]] && return 0
+  local settings=$vestrel_root/tools/wine-settings.reg stamp=$WINEPREFIX/.vestrel-ready
+  local wanted
+  wanted=$(sha1sum <"$settings")
+  [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    [[ -f $WINEPREFIX/.vestrel-ready ]] && exit 0
-    echo "wine: creating the prefix $WINEPREFIX" >&2
-    rm -rf "$WINEPREFIX"
+    [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
     local log=$WINEPREFIX.log
-    # Output goes to a file: Wine's service processes keep the first process's output open.
-    wineboot -i </dev/null >"$log" 2>&1
-    # Debian's Wine does not find its own fonts.
-    cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
-    local settings=$vestrel_root/tools/wine-settings.reg
+    if [[ ! -f $stamp ]]; then
+      echo "wine: creating the prefix $WINEPREFIX" >&2
+      rm -rf "$WINEPREFIX"
+      # Output goes to a file: Wine's service processes keep the first program's output open.
+      wineboot -i </dev/null >"$log" 2>&1
+      # Debian's Wine does not find its own fonts.
+      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
     wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
     # The registry is on disk once the server has ended.
     wineserver -w
-    touch "$WINEPREFIX/.vestrel-ready"
+    echo "$wanted" >"$stamp"
   ) 9>"$WINEPREFIX.lock"
 }
 
