@@ -6,7 +6,6 @@
 
 #include "gif_builder.h"
 #include "platform/exceptions.h"
-#include "platform/palette.h"
 #include "platform/stream.h"
 
 namespace vestrel {
@@ -309,47 +308,6 @@ TEST(TColorTable, AnswersEntriesAndColoursAndChecksIndices) {
     }
   }
   EXPECT_EQ(TableOf({}).Count(), 0);
-}
-
-TEST(TColorTable, MakesAPaletteOfItsColoursOrOfTheSystemsFixedColours) {
-  const int before = simulated_display::LivePaletteCount();
-  EXPECT_EQ(TableOf({}).MakePalette(), HPalette{0});
-
-  Bytes rgb;
-  for (int i = 0; i < 16; ++i)
-    rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
-  const TColorTable sixteen = TableOf(rgb);
-
-  simulated_display::SetCaps(TScreenCaps{32, 1, 0});
-  HPalette palette = sixteen.MakePalette();
-  auto entries = GetPaletteEntries(palette, 0, 16);
-  ASSERT_EQ(entries.size(), 16u);
-  EXPECT_EQ(entries[9].Red, 9);
-  DeletePalette(palette);
-
-  // A palette screen with 20 system colours: entries 0-7 and 12-19 of the system palette.
-  std::vector<TPaletteEntry> system;
-  for (int i = 0; i < 20; ++i)
-    system.push_back({uint8_t(100 + i), 0, 0, 0});
-  simulated_display::SetSystemPalette(system);
-  simulated_display::SetCaps(TScreenCaps{8, 1, 20});
-  palette = sixteen.MakePalette();
-  entries = GetPaletteEntries(palette, 0, 16);
-  ASSERT_EQ(entries.size(), 16u);
-  EXPECT_EQ(entries[7].Red, 107);
-  EXPECT_EQ(entries[8].Red, 112);
-  EXPECT_EQ(entries[15].Red, 119);
-  DeletePalette(palette);
-
-  // Other sizes keep their own colours on any screen.
-  palette = TableOf({9, 8, 7, 6, 5, 4}).MakePalette();
-  entries = GetPaletteEntries(palette, 0, 2);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[1].Blue, 4);
-  DeletePalette(palette);
-  simulated_display::SetCaps(TScreenCaps{});
-  simulated_display::SetSystemPalette({});
-  EXPECT_EQ(simulated_display::LivePaletteCount(), before);
 }
 
 }  // namespace

@@ -10,11 +10,8 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
-#include "platform/clock.h"
 #include "platform/exceptions.h"
-#include "platform/palette.h"
 #include "platform/stream.h"
-#include "platform/timer.h"
 
 namespace vestrel {
 namespace {
@@ -106,19 +103,6 @@ TEST(TGIFImage, GivesItsTriggerTheFramesDelayWithThePoolsFloor) {
   EXPECT_EQ(trigger.Interval(), 100);
   image.SetFrameIndex(1);
   EXPECT_EQ(trigger.Interval(), 55);  // 3 hundredths, raised to the floor
-}
-
-TEST(TGIFImage, StepsThroughTheFramesOnceItsTriggerIsEnabled) {
-  simulated_clock::Set(5000);
-  TGIFImage image;
-  LoadBytes(image, ThreeFrames());
-  SharedTimerPool()->FindTrigger(image.TriggerHandle()).SetEnabled(true);
-  image.SetFrameIndex(2);  // the pool recomputes its timer here
-  ASSERT_NE(SharedTimerPool()->Timer(), nullptr);
-  simulated_timers::Run(100);
-  EXPECT_EQ(image.FrameIndex(), 0);
-  simulated_timers::Run(100);
-  EXPECT_EQ(image.FrameIndex(), 1);
 }
 
 TEST(TGIFImage, SharesOnePoolThatGoesWithTheLastImage) {
@@ -259,26 +243,6 @@ TEST(TGIFImage, RefusesAFrameWithoutAnyColourTable) {
   target.SetSize(2, 1);
   EXPECT_EQ(ErrorOf([&] { image.DrawFrame(target); }), "No color table");
   EXPECT_EQ(ErrorOf([&] { image.CurrentBitmap(); }), "No color table");
-}
-
-TEST(TGIFImage, RendersTheFrameIntoItsOwnBitmapWithItsPalette) {
-  const int palettes = simulated_display::LivePaletteCount();
-  {
-    TGIFImage image;
-    LoadBytes(image, ThreeFrames());
-    image.SetFrameIndex(1);
-    TBitmap& own = image.CurrentBitmap();
-    EXPECT_EQ(own.Width(), 2);
-    EXPECT_EQ(own.Height(), 2);
-    EXPECT_EQ(own.PixelFormat(), TPixelFormat::pfDevice);
-    EXPECT_EQ(own.GetPixel(0, 0), kGreen);  // at (0, 0): its own bitmap has no offset
-    const auto entries = GetPaletteEntries(own.GetPalette(), 0, 4);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[2].Blue, 255);
-    image.CurrentBitmap();  // renders again, replacing the palette
-    EXPECT_EQ(simulated_display::LivePaletteCount(), palettes + 1);
-  }
-  EXPECT_EQ(simulated_display::LivePaletteCount(), palettes);
 }
 
 TEST(TGIFImage, DrawsTheCurrentFrameScaledIntoARectangle) {

@@ -43,7 +43,7 @@ void TCanvas::TextRect(const TRect& clip, int32_t x, int32_t y, const std::strin
   HGDIOBJ old_bitmap = SelectObject(dc, section);
   HFONT font =
       CreateFontA(Font.Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+                  CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
   HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
   SetTextColor(dc, Font.Color);
   SetBkColor(dc, BackgroundColor);
