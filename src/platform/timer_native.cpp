@@ -15,10 +15,11 @@ struct Schedule {
   uint32_t due;
 };
 
-// By id, so that timers fire in the order they were started.
+// By id, so that timers fire in the order they were started. Never destroyed: timers owned
+// by other statics may still go at the end of the program.
 std::map<uintptr_t, Schedule>& Schedules() {
-  static std::map<uintptr_t, Schedule> running;
-  return running;
+  static auto* running = new std::map<uintptr_t, Schedule>;
+  return *running;
 }
 
 uintptr_t g_next_id = 1;

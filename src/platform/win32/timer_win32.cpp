@@ -13,9 +13,10 @@ namespace {
 
 constexpr char kWindowClass[] = "VestrelTimerWindow";
 
+// Never destroyed: timers owned by other statics may still go at the end of the program.
 std::map<UINT_PTR, TTimer*>& Timers() {
-  static std::map<UINT_PTR, TTimer*> timers;
-  return timers;
+  static auto* timers = new std::map<UINT_PTR, TTimer*>;
+  return *timers;
 }
 
 UINT_PTR g_next_id = 1;
