@@ -39,11 +39,18 @@ class TSimulatedScreen final : public TScreenMetrics {
       case SystemMetric::CyCaption:
         return kCaption;
       case SystemMetric::CxFullScreen:
-        return work_.Width();
+        return full_width_ >= 0 ? full_width_ : work_.Width();
       case SystemMetric::CyFullScreen:
-        return work_.Height() - kCaption;
+        return full_height_ >= 0 ? full_height_ : work_.Height() - kCaption;
     }
     return 0;
+  }
+
+  // Reports other full-screen client sizes than the work area's, as Wine does (it gives the
+  // maximised window's height less the minimum window height: 611 on a 600-pixel screen).
+  void SetFullScreen(int width, int height) {
+    full_width_ = width;
+    full_height_ = height;
   }
 
   bool GetWorkArea(TRect& area) const override {
@@ -55,6 +62,8 @@ class TSimulatedScreen final : public TScreenMetrics {
   int width_, height_;
   TRect work_;
   bool has_work_area_ = true;
+  int full_width_ = -1;
+  int full_height_ = -1;
 };
 
 }  // namespace vestrel

@@ -19,6 +19,22 @@ TEST(WindowPlacement, AvailableSize) {
   EXPECT_EQ(GetAvailScreenSize(SimulatedScreen(800, 600, TaskBar::None)).Y, 600);
 }
 
+TEST(WindowPlacement, AvailableSizeNeverPassesTheScreen) {
+  // Wine's full-screen metrics on an 800 x 600 screen without a task bar.
+  SimulatedScreen wine(800, 600, TaskBar::Bottom, 0);
+  wine.SetFullScreen(800, 611);
+  EXPECT_EQ(GetAvailScreenSize(wine).X, 800);
+  EXPECT_EQ(GetAvailScreenSize(wine).Y, 600);
+  const TRect placed = PlaceMainWindow(wine, 560, 612);
+  EXPECT_EQ(placed.Top, 0);
+  EXPECT_EQ(placed.Bottom, 600);
+  // Smaller full-screen sizes are taken as they come.
+  SimulatedScreen small(800, 600, TaskBar::Bottom, 0);
+  small.SetFullScreen(700, 500);
+  EXPECT_EQ(GetAvailScreenSize(small).X, 700);
+  EXPECT_EQ(GetAvailScreenSize(small).Y, 500 + TSimulatedScreen::kCaption);
+}
+
 TEST(WindowPlacement, FitsAndCentresOnTheWholeScreen) {
   struct Case {
     const char* name;
