@@ -150,6 +150,39 @@ TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartSta
   EXPECT_TRUE(HasStyle(c.Link, SS_NOTIFY));
 }
 
+// A string of the version resource's English (United States, Windows Latin 1) block.
+std::string VersionString(const std::vector<char>& block, const char* name) {
+  const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), path.c_str(), &value, &length) || !value) return {};
+  return std::string(static_cast<const char*>(value));
+}
+
+TEST(MainWindowE2E, ProgramCarriesItsIconManifestAndVersion) {
+  const std::string exe = VestrelExePath();
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << exe;
+  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)), nullptr)
+      << "icon group 1";
+  HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(manifest, nullptr) << "manifest 1";
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                         SizeofResource(module, manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+  FreeLibrary(module);
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
+  EXPECT_EQ(VersionString(block, "ProductName"), "Vestrel");
+  EXPECT_EQ(VersionString(block, "OriginalFilename"), "vestrel.exe");
+  EXPECT_EQ(VersionString(block, "FileVersion"), "1.0.0.0");
+}
+
 TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   // 30 pages of 12 lines, with mixed line breaks.
   std::vector<std::string> lines{"Exception Information"};

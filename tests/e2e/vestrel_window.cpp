@@ -46,6 +46,10 @@ std::string TVestrelControls::Handles() const {
   return Text(TopLevEdit) + " " + Text(StaticWndEdit) + " " + Text(ScrollerEdit);
 }
 
+std::string VestrelExePath() {
+  return WindowsPath(VESTREL_EXE);
+}
+
 TVestrel::TVestrel() : process_(VESTREL_EXE, {}) {}
 
 bool TVestrel::Start(std::string& error) {

@@ -34,6 +34,9 @@ struct TVestrelControls {
   std::string Handles() const;
 };
 
+// vestrel.exe's path, as Windows programs name it.
+std::string VestrelExePath();
+
 class TVestrel {
  public:
   TVestrel();
