@@ -7,6 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/palette.h"
 #include "platform/stream.h"
 
 namespace vestrel {
@@ -78,7 +79,21 @@ int BitsPerPixel(TPixelFormat format) {
 }
 
 TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() {
+  DeletePalette(palette_);
+}
+
+void TBitmap::SetPalette(HPalette value) {
+  if (value == palette_) return;
+  DeletePalette(palette_);
+  palette_ = value;
+  if (palette_ != 0 && !colors_.empty()) {
+    const std::vector<TPaletteEntry> entries =
+        GetPaletteEntries(palette_, 0, static_cast<int>(colors_.size()));
+    std::copy(entries.begin(), entries.end(), colors_.begin());
+  }
+  Changed();
+}
 
 void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap dimensions");
@@ -233,6 +248,8 @@ void TBitmap::Assign(TGraphic& source) {
     row_bytes_ = bitmap->row_bytes_;
     pixels_ = bitmap->pixels_;
     colors_ = bitmap->colors_;
+    DeletePalette(palette_);
+    palette_ = CopyPalette(bitmap->palette_);
     Changed();
     return;
   }
