@@ -1,5 +1,6 @@
 #include "jpeg/uCmyk.h"
 
+#include "imaging/urgbbmp.h"
 #include "platform/exceptions.h"
 
 namespace vestrel {
@@ -80,7 +81,7 @@ void TStep5CMYKConversion::Init() {
       bitmap->Width() != kSize || bitmap->Height() != kSize)
     throw Exception("Invalid conversion bitmap");
   origin_ = bitmap->ScanLine(0);
-  row_stride_ = static_cast<int32_t>(bitmap->ScanLine(1) - bitmap->ScanLine(0));
+  row_stride_ = ScanlineStride(*bitmap);
   for (uint32_t v = 0; v < 256; ++v) {
     level_of_[v] = LevelOf(v);
     level_row_of_[v] = LevelOf(v) * kLevels;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "platform/exceptions.h"
+
 namespace vestrel {
 namespace {
 
@@ -13,8 +15,8 @@ using Bgr = std::array<uint8_t, 3>;
 
 Bgr Convert(std::array<uint8_t, 4> cmyk, bool inverted, TCmykMethod method) {
   Bgr out = {1, 2, 3};
-  const uint32_t pixel =
-      uint32_t{cmyk[0]} | uint32_t{cmyk[1]} << 8 | uint32_t{cmyk[2]} << 16 | uint32_t{cmyk[3]} << 24;
+  const uint32_t pixel = uint32_t{cmyk[0]} | uint32_t{cmyk[1]} << 8 | uint32_t{cmyk[2]} << 16 |
+                         uint32_t{cmyk[3]} << 24;
   ConvertCmykPixel(pixel, inverted, out.data(), method);
   return out;
 }
@@ -36,19 +38,22 @@ TEST(CmykFormulas, Weighted) {
       {{255, 0, 0, 0}, false, FromRgb(33, 195, 225)},
       {{255, 255, 255, 255}, false, FromRgb(0, 0, 0)},
       {{0, 0, 0, 0}, true, FromRgb(0, 0, 0)},
-      {{0, 255, 0, 0}, false, FromRgb(254 - (2 * 255 >> 7), 254 - (87 * 255 >> 7), 254 - (44 * 255 >> 7))},
+      {{0, 255, 0, 0},
+       false,
+       FromRgb(254 - (2 * 255 >> 7), 254 - (87 * 255 >> 7), 254 - (44 * 255 >> 7))},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Convert(c.cmyk, c.inverted, TCmykMethod::cmWeighted), c.expected)
-        << int(c.cmyk[0]) << "," << int(c.cmyk[1]) << "," << int(c.cmyk[2]) << ","
-        << int(c.cmyk[3]) << (c.inverted ? " inverted" : "");
+        << int(c.cmyk[0]) << "," << int(c.cmyk[1]) << "," << int(c.cmyk[2]) << "," << int(c.cmyk[3])
+        << (c.inverted ? " inverted" : "");
 }
 
 TEST(CmykFormulas, Simple) {
   EXPECT_EQ(Convert({0, 0, 0, 0}, false, TCmykMethod::cmSimple), FromRgb(255, 255, 255));
   EXPECT_EQ(Convert({255, 0, 0, 0}, false, TCmykMethod::cmSimple), FromRgb(1, 255, 255));
   for (uint8_t other : {0, 77, 255})
-    EXPECT_EQ(Convert({other, 255 - other, other, 255}, false, TCmykMethod::cmSimple),
+    EXPECT_EQ(Convert({other, static_cast<uint8_t>(255 - other), other, 255}, false,
+                      TCmykMethod::cmSimple),
               FromRgb(0, 0, 0));
   // k + ((255 - k) * ink >> 8): 100 + (155 * 200 >> 8) = 221 for red.
   EXPECT_EQ(Convert({200, 0, 0, 100}, false, TCmykMethod::cmSimple), FromRgb(34, 155, 155));
@@ -155,11 +160,11 @@ struct TellingCell {
   uint8_t r, g, b;
 };
 constexpr TellingCell kTellingCells[] = {
-    {0, 0, 0, 0, 255, 255, 255},  {1, 0, 0, 0, 245, 250, 254},  {10, 0, 0, 0, 141, 207, 244},
-    {20, 0, 0, 0, 0, 168, 236},   {0, 20, 0, 0, 227, 0, 123},   {0, 0, 20, 0, 248, 244, 0},
-    {0, 0, 0, 1, 245, 245, 245},  {0, 0, 0, 10, 149, 149, 149}, {0, 0, 0, 20, 0, 0, 0},
-    {20, 20, 0, 0, 61, 16, 123},  {0, 20, 20, 0, 223, 0, 36},   {20, 0, 20, 0, 0, 159, 60},
-    {20, 20, 20, 0, 53, 39, 51},  {20, 20, 20, 20, 0, 0, 0},
+    {0, 0, 0, 0, 255, 255, 255}, {1, 0, 0, 0, 245, 250, 254},  {10, 0, 0, 0, 141, 207, 244},
+    {20, 0, 0, 0, 0, 168, 236},  {0, 20, 0, 0, 227, 0, 123},   {0, 0, 20, 0, 248, 244, 0},
+    {0, 0, 0, 1, 245, 245, 245}, {0, 0, 0, 10, 149, 149, 149}, {0, 0, 0, 20, 0, 0, 0},
+    {20, 20, 0, 0, 61, 16, 123}, {0, 20, 20, 0, 223, 0, 36},   {20, 0, 20, 0, 0, 159, 60},
+    {20, 20, 20, 0, 53, 39, 51}, {20, 20, 20, 20, 0, 0, 0},
 };
 
 TEST(CmykStoredTable, HoldsTheTellingCells) {

@@ -26,7 +26,8 @@ void LoadBytes(TJpegImage& image, const Bytes& bytes) {
 std::set<int> DistinctIndexes(TBitmap& bitmap) {
   std::set<int> indexes;
   for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) indexes.insert(bitmap.ScanLine(y)[x]);
+    for (int x = 0; x < bitmap.Width(); ++x)
+      indexes.insert(bitmap.ScanLine(y)[x]);
   return indexes;
 }
 
@@ -80,7 +81,8 @@ TEST(JpegDecode, PaletteOutputQuantizesColourFiles) {
   const Bytes exact = testing::DecodePlain(file);
   const Bytes quantized = testing::PixelsBGR(*bitmap);
   long total = 0;
-  for (size_t i = 0; i < exact.size(); ++i) total += std::abs(exact[i] - quantized[i]);
+  for (size_t i = 0; i < exact.size(); ++i)
+    total += std::abs(exact[i] - quantized[i]);
   EXPECT_LT(total / static_cast<long>(exact.size()), 8);
 }
 
@@ -144,8 +146,7 @@ TEST(JpegDecodeCmyk, NoInkGives254InEveryKindOfFile) {
 
 TEST(JpegDecodeCmyk, InkGoesThroughTheWeightedFormula) {
   // Full black alone: a light gray.
-  EXPECT_EQ(DecodeCmykPixel({0, 0, 0, 255}, false, false),
-            (std::array<uint8_t, 3>{207, 195, 183}));
+  EXPECT_EQ(DecodeCmykPixel({0, 0, 0, 255}, false, false), (std::array<uint8_t, 3>{207, 195, 183}));
   EXPECT_EQ(DecodeCmykPixel({255, 255, 255, 0}, true, false),
             (std::array<uint8_t, 3>{207, 195, 183}));
   // Full cyan alone, from a YCCK file (quality 100 keeps it within a step).
@@ -158,7 +159,10 @@ TEST(JpegDecodeCmyk, InkGoesThroughTheWeightedFormula) {
 TEST(JpegDecodeCmyk, RawRowsComeBeforeTheConversion) {
   TJpegImage image;
   LoadBytes(image, testing::MakeCmykJpeg(
-                       8, 4, [](int, int) { return std::array<uint8_t, 4>{255, 255, 255, 255}; },
+                       8, 4,
+                       [](int, int) {
+                         return std::array<uint8_t, 4>{255, 255, 255, 255};
+                       },
                        true, false));
   int calls = 0;
   TJpegDecodeOptions options;

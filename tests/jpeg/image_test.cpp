@@ -220,7 +220,8 @@ TEST_F(JpegImageTest, EncodesAtQuality90BaselineInBlueGreenRedOrder) {
   const Bytes got = testing::PixelsBGR(*decoded), want = testing::PixelsBGR(bitmap);
   ASSERT_EQ(got.size(), want.size());
   int worst = 0;
-  for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+  for (size_t i = 0; i < got.size(); ++i)
+    worst = std::max(worst, std::abs(got[i] - want[i]));
   EXPECT_LE(worst, 24);
 }
 

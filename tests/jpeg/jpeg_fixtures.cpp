@@ -1,11 +1,11 @@
 #include "jpeg_fixtures.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 #include <jpeglib.h>
 

@@ -44,7 +44,8 @@ class ProgressLog {
   }
   int Count(TProgressStage stage) const {
     int n = 0;
-    for (const ProgressCall& c : calls) n += c.stage == stage;
+    for (const ProgressCall& c : calls)
+      n += c.stage == stage;
     return n;
   }
   std::vector<ProgressCall> calls;

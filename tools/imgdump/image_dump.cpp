@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "imaging/uPng.h"
+#include "jpeg/jpeg_image.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -20,6 +21,20 @@ void DecodePng(TStream& stream, TBitmap& bitmap) {
   png.ConvertToBitmap(bitmap);
 }
 
+// JPEG files start with a start-of-image marker followed by another marker.
+bool IsJpegStream(TStream& stream) {
+  uint8_t start[3];
+  return stream.Read(start, 3) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
+// As the image loader does it: the graphic reads the file, and assigning it to the bitmap
+// decodes it.
+void DecodeJpeg(TStream& stream, TBitmap& bitmap) {
+  TJpegImage image;
+  image.LoadFromStream(stream);
+  bitmap.Assign(image);
+}
+
 struct TImageDecoder {
   const char* Name;
   // Looks at the first bytes from position 0; may move the position.
@@ -31,6 +46,7 @@ struct TImageDecoder {
 // One entry per format, tried in order.
 const TImageDecoder kDecoders[] = {
     {"PNG", IsPngStream, DecodePng},
+    {"JPEG", IsJpegStream, DecodeJpeg},
 };
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
