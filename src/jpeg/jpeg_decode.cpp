@@ -264,15 +264,9 @@ class TJpegDecoding {
       const bool inverted = codec_.saw_Adobe_marker != FALSE;
       if (options_ && options_->OnRawRows)
         options_->OnRawRows(image_, cmyk_buffer_.data(), rows_per_call_, inverted);
-      for (int32_t i = 0; i < rows; ++i) {
-        const uint8_t* source = row_pointers_[i];
-        uint8_t* dest = bitmap_.ScanLine(y + i) + x_offset;
-        for (size_t x = 0; x < width; ++x, source += 4, dest += 3) {
-          const uint32_t pixel = uint32_t{source[0]} | uint32_t{source[1]} << 8 |
-                                 uint32_t{source[2]} << 16 | uint32_t{source[3]} << 24;
-          ConvertCmykPixel(pixel, inverted, dest, TCmykMethod::cmWeighted);
-        }
-      }
+      for (int32_t i = 0; i < rows; ++i)
+        ConvertCmykRow(row_pointers_[i], width, inverted, bitmap_.ScanLine(y + i) + x_offset,
+                       TCmykMethod::cmWeighted);
       return rows;
     }
     for (int32_t i = 0; i < asked; ++i)

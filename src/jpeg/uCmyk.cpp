@@ -62,6 +62,24 @@ void ConvertCmykPixel(uint32_t pixel, bool inverted, uint8_t* dest, TCmykMethod 
   // Any other method writes nothing.
 }
 
+void ConvertCmykRow(const uint8_t* samples, size_t count, bool inverted, uint8_t* dest,
+                    TCmykMethod method) {
+  // The decoder converts every pixel of a CMYK file with the weighted formula: that case runs
+  // without a call per pixel.
+  if (method == TCmykMethod::cmWeighted) {
+    const uint32_t flip = inverted ? 255 : 0;
+    for (size_t i = 0; i < count; ++i, samples += 4, dest += 3)
+      ConvertCmykWeighted(samples[0] ^ flip, samples[1] ^ flip, samples[2] ^ flip,
+                          samples[3] ^ flip, dest);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i, samples += 4, dest += 3) {
+    const uint32_t pixel = uint32_t{samples[0]} | uint32_t{samples[1]} << 8 |
+                           uint32_t{samples[2]} << 16 | uint32_t{samples[3]} << 24;
+    ConvertCmykPixel(pixel, inverted, dest, method);
+  }
+}
+
 // ---- The table ----
 
 TStep5CMYKConversion::TStep5CMYKConversion(std::unique_ptr<TBitmap> bitmap)

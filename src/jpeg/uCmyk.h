@@ -2,6 +2,7 @@
 // that look the colour up in the stored table of 21 levels per ink (resource CLCNVC).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,11 @@ enum class TCmykMethod : uint8_t {
 // A method outside the four writes nothing. The table methods raise Exception
 // "impossible to load CMYK conv table" when the table cannot be loaded.
 void ConvertCmykPixel(uint32_t pixel, bool inverted, uint8_t* dest, TCmykMethod method);
+
+// Converts count pixels of four bytes C, M, Y, K each into count blue, green, red triples, as
+// ConvertCmykPixel does one by one.
+void ConvertCmykRow(const uint8_t* samples, size_t count, bool inverted, uint8_t* dest,
+                    TCmykMethod method);
 
 // The weighted formula on ink amounts (0 = no ink); no ink gives 254, 254, 254.
 inline void ConvertCmykWeighted(uint32_t c, uint32_t m, uint32_t y, uint32_t k, uint8_t* dest) {
