@@ -41,8 +41,8 @@ TEST_F(JpegImageTest, LoadReadsTheHeaderOnly) {
 }
 
 TEST_F(JpegImageTest, LoadTakesTheBytesFromThePositionToTheEnd) {
-  Bytes prefixed = {1, 2, 3, 4, 5};
-  prefixed.insert(prefixed.end(), baseline.begin(), baseline.end());
+  Bytes prefixed(baseline.size() + 5, 0x55);
+  std::copy(baseline.begin(), baseline.end(), prefixed.begin() + 5);
   TMemoryStream stream;
   testing::Load(stream, prefixed);
   stream.SetPosition(5);
