@@ -63,10 +63,6 @@ void PrepareCodecObject(TJpegCodecContext& context) {
   context.Common.client_data = &context;
 }
 
-void LimitCodecMemory(TJpegCodecContext& context) {
-  context.Common.mem->max_memory_to_use = kCodecMemoryLimit;
-}
-
 // Runs action; an exception it raises is kept in the context and false comes back, so that the
 // caller can leave the codec before the exception goes on.
 template <class Action>
@@ -229,7 +225,6 @@ void PrepareDecompressor(TJpegCodecContext& context) {
   CodecCall(context, [&] {
     jpeg_CreateDecompress(&context.Decompress, JPEG_LIB_VERSION, sizeof context.Decompress);
   });
-  LimitCodecMemory(context);
 }
 
 void PrepareCompressor(TJpegCodecContext& context) {
@@ -237,7 +232,6 @@ void PrepareCompressor(TJpegCodecContext& context) {
   CodecCall(context, [&] {
     jpeg_CreateCompress(&context.Compress, JPEG_LIB_VERSION, sizeof context.Compress);
   });
-  LimitCodecMemory(context);
 }
 
 void InstallProgressMonitor(TJpegCodecContext& context, TGraphic* report_to) {
@@ -255,6 +249,24 @@ void ReleaseCodec(TJpegCodecContext& context) {
     jpeg_destroy(&context.Common);
     context.Common.err = nullptr;
   }
+}
+
+void CheckCodecMemory(TJpegCodecContext& context) {
+  jpeg_decompress_struct& codec = context.Decompress;
+  const bool whole_image = codec.buffered_image || CodecCall(context, [&] {
+                                                     return jpeg_has_multiple_scans(&codec);
+                                                   }) != FALSE;
+  if (!whole_image) return;
+  // The coefficient buffer of every component, in whole MCUs, as the codec requests it.
+  auto round_up = [](int64_t value, int64_t step) { return (value + step - 1) / step * step; };
+  int64_t bytes = 0;
+  for (int ci = 0; ci < codec.num_components; ++ci) {
+    const jpeg_component_info& component = codec.comp_info[ci];
+    bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
+             round_up(component.height_in_blocks, component.v_samp_factor) *
+             static_cast<int64_t>(sizeof(JBLOCK));
+  }
+  if (bytes > kCodecMemoryLimit) RaiseJpegError(JERR_NO_BACKING_STORE);
 }
 
 void ReportCodecProgress(j_common_ptr codec) {

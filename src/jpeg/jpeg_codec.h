@@ -35,9 +35,10 @@ class EJPEG : public EInvalidGraphic {
 // Raises EJPEG "JPEG error #%d" with a codec message code.
 [[noreturn]] void RaiseJpegError(int message_code);
 
-// Whole-image buffers (progressive coefficients, buffered-image mode) beyond this many bytes
-// make the codec fail with its no-backing-store error instead of allocating them.
-constexpr long kCodecMemoryLimit = 1L << 30;
+// Whole-image buffers (the coefficients of progressive files and of buffered-image mode) beyond
+// this many bytes are refused with the codec's no-backing-store error, as a memory manager
+// without backing store does, before the codec allocates them (see CheckCodecMemory).
+constexpr int64_t kCodecMemoryLimit = int64_t{1} << 30;
 
 // Size of the buffers of the stream source and destination.
 constexpr int32_t kCodecBufferSize = 4096;
@@ -88,6 +89,11 @@ void AttachStreamSource(TJpegCodecContext& context, TStream& stream);
 // The codec writes the JPEG bytes to stream through a kCodecBufferSize buffer; a short write is
 // the codec's file-write error.
 void AttachStreamDestination(TJpegCodecContext& context, TStream& stream);
+
+// For a decompressor whose header has been read and whose settings are final: raises EJPEG with
+// the no-backing-store code when jpeg_start_decompress would need whole-image buffers of more
+// than kCodecMemoryLimit bytes. (The codec's own memory manager asks for no limit.)
+void CheckCodecMemory(TJpegCodecContext& context);
 
 // The progress monitor installed by InstallProgressMonitor (exposed for tests).
 void ReportCodecProgress(j_common_ptr codec);

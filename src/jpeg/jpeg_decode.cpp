@@ -212,10 +212,11 @@ class TJpegDecoding {
     if (!CheckStop(false)) CodecCall(context_, [&] { return jpeg_finish_decompress(&codec_); });
   }
 
-  // The codec must deliver what a bitmap row takes, and the bitmap must be possible, before
-  // the codec allocates anything for the output.
+  // The codec must deliver what a bitmap row takes, and the bitmap and the codec's buffers must
+  // be possible, before the codec allocates anything for the output.
   void CheckOutputFits() {
     CodecCall(context_, [&] { jpeg_calc_output_dimensions(&codec_); });
+    CheckCodecMemory(context_);
     const int expected = palette_output_ ? 1 : codec_.out_color_space == JCS_CMYK ? 4 : 3;
     if (codec_.output_components != expected) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
     const int64_t width = int64_t{codec_.output_width} +

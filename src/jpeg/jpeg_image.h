@@ -155,7 +155,6 @@ class TJpegImage : public TGraphic {
 
  private:
   friend class TJpegDecoding;
-  friend class TJpegEncoding;
   friend void SetUpDecoder(TJpegImage& image, TJpegCodecContext& context);
 
   void RenewData();

@@ -179,6 +179,43 @@ TEST(JpegDecodeCmyk, RawRowsComeBeforeTheConversion) {
   EXPECT_EQ(bitmap->GetPixel(3, 2), clBlack);
 }
 
+// ---- Hostile sizes ----
+
+// The file with the frame size in its start-of-frame header replaced.
+Bytes WithFrameSize(Bytes file, uint16_t width, uint16_t height) {
+  for (size_t i = 0; i + 8 < file.size(); ++i)
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = static_cast<uint8_t>(height >> 8);
+      file[i + 6] = static_cast<uint8_t>(height);
+      file[i + 7] = static_cast<uint8_t>(width >> 8);
+      file[i + 8] = static_cast<uint8_t>(width);
+      return file;
+    }
+  ADD_FAILURE() << "no frame header";
+  return file;
+}
+
+TEST(JpegDecodeLimits, PicturesTooLargeForABitmapFailBeforeDecoding) {
+  TJpegImage image;
+  LoadBytes(image, WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient), 65000, 65000));
+  EXPECT_EQ(image.Width(), 65000);
+  EXPECT_THROW(image.GetDecoded(), EInvalidGraphic);
+  EXPECT_EQ(image.DecodedBitmap()->Width(), 0);
+}
+
+TEST(JpegDecodeLimits, WholeImageBuffersBeyondTheLimitAreTheCodecsError) {
+  // 18000 x 18000 fits a bitmap, but the coefficients of a progressive file without chroma
+  // subsampling would take 2 GB.
+  testing::JpegSettings settings;
+  settings.progressive = true;
+  settings.full_chroma = true;
+  TJpegImage image;
+  LoadBytes(image,
+            WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient, settings), 18000, 18000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
 // ---- Options ----
 
 TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {

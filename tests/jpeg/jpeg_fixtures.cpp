@@ -50,6 +50,8 @@ Bytes MakeJpeg(int width, int height, const RgbPattern& pattern, const JpegSetti
   jpeg_set_defaults(&c.codec);
   jpeg_set_quality(&c.codec, settings.quality, TRUE);
   if (settings.gray) jpeg_set_colorspace(&c.codec, JCS_GRAYSCALE);
+  if (settings.full_chroma)
+    c.codec.comp_info[0].h_samp_factor = c.codec.comp_info[0].v_samp_factor = 1;
   if (settings.progressive) jpeg_simple_progression(&c.codec);
   c.codec.restart_in_rows = settings.restart_rows;
   jpeg_start_compress(&c.codec, TRUE);

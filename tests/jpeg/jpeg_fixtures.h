@@ -27,6 +27,7 @@ struct JpegSettings {
   bool progressive = false;
   bool gray = false;
   int restart_rows = 0;
+  bool full_chroma = false;  // 1 x 1 sampling of every component instead of 2 x 2 for luma
 };
 
 Bytes MakeJpeg(int width, int height, const RgbPattern& pattern, const JpegSettings& settings = {});
