@@ -145,11 +145,15 @@ class TJpegDecoding {
   }
 
   void DecodePasses() {
+    // A held palette steers colour palette output. Gray output makes its own gray levels, which
+    // the held colours could not show, and CMYK gives true colour: both keep the palette.
     if (image_.held_palette_ != 0) {
       if (image_.output_depth_ == TJpegOutputDepth::odPalette) {
-        ColormapFromPalette(context_, image_.held_palette_);
-        bitmap_.SetPalette(CopyPalette(image_.held_palette_));
-        may_build_palette_ = false;
+        if (palette_output_ && codec_.out_color_space != JCS_GRAYSCALE) {
+          ColormapFromPalette(context_, image_.held_palette_);
+          bitmap_.SetPalette(CopyPalette(image_.held_palette_));
+          may_build_palette_ = false;
+        }
       } else {
         DeletePalette(image_.held_palette_);
         image_.held_palette_ = 0;
@@ -194,9 +198,10 @@ class TJpegDecoding {
       }
       codec_.dct_method = context_.FinalDctMethod;
       codec_.dither_mode = context_.FinalDither;
-      if (context_.FinalTwoPass) {
+      // The final pass chooses its own colours, unless they were given from outside.
+      if (context_.FinalTwoPass && may_build_palette_) {
         codec_.two_pass_quantize = TRUE;
-        codec_.colormap = nullptr;  // the final pass chooses its own colours
+        codec_.colormap = nullptr;
       }
       CodecCall(context_, [&] { return jpeg_start_output(&codec_, codec_.input_scan_number); });
     }

@@ -358,22 +358,40 @@ TEST(JpegDecodeFast, FastestSpeedStillDecodes) {
 // ---- Palettes from outside ----
 
 TEST(JpegDecodePalette, AHeldPaletteSteersPaletteOutput) {
-  const Bytes file = testing::MakeJpeg(16, 16, [](int x, int) {
+  const testing::RgbPattern halves = [](int x, int) {
     return x < 8 ? testing::Rgb{250, 10, 10} : testing::Rgb{10, 10, 250};
-  });
+  };
+  for (bool progressive_shown : {false, true}) {
+    SCOPED_TRACE(progressive_shown ? "progressive, scan by scan" : "baseline");
+    TJpegImage image;
+    image.SetOutputDepth(TJpegOutputDepth::odPalette);
+    image.SetShowScans(progressive_shown);
+    LoadBytes(image, testing::MakeJpeg(16, 16, halves, {90, progressive_shown}));
+    const HPalette palette = CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}});
+    image.SetPalette(palette);
+    EXPECT_EQ(image.HeldPalette(), palette);
+    TBitmap* bitmap = image.GetDecoded();
+    ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_NE(bitmap->GetPalette(), palette);  // a copy
+    EXPECT_EQ(GetPaletteEntries(bitmap->GetPalette(), 0, 256).size(), 3u);
+    EXPECT_EQ(bitmap->GetPixel(2, 5), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap->GetPixel(13, 5), RGB(0, 0, 255));
+    EXPECT_EQ(image.HeldPalette(), palette);  // still held
+  }
+}
+
+TEST(JpegDecodePalette, GrayOutputMakesItsOwnLevelsDespiteAHeldPalette) {
   TJpegImage image;
   image.SetOutputDepth(TJpegOutputDepth::odPalette);
-  LoadBytes(image, file);
-  const HPalette palette = CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}});
+  LoadBytes(image, testing::MakeJpeg(16, 16, testing::Gradient, {90, false, true}));
+  const HPalette palette = CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}});
   image.SetPalette(palette);
-  EXPECT_EQ(image.HeldPalette(), palette);
   TBitmap* bitmap = image.GetDecoded();
-  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
-  EXPECT_NE(bitmap->GetPalette(), palette);  // a copy
-  EXPECT_EQ(GetPaletteEntries(bitmap->GetPalette(), 0, 256).size(), 3u);
-  EXPECT_EQ(bitmap->GetPixel(2, 5), RGB(255, 0, 0));
-  EXPECT_EQ(bitmap->GetPixel(13, 5), RGB(0, 0, 255));
-  EXPECT_EQ(image.HeldPalette(), palette);  // still held
+  const std::vector<TPaletteEntry> entries = GetPaletteEntries(bitmap->GetPalette(), 0, 256);
+  ASSERT_GT(entries.size(), 2u);
+  for (const TPaletteEntry& e : entries)
+    EXPECT_TRUE(e.Red == e.Green && e.Green == e.Blue);
+  EXPECT_EQ(image.HeldPalette(), palette);
 }
 
 TEST(JpegDecodePalette, SettingAnotherPaletteDropsTheBitmap) {
