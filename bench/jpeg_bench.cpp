@@ -5,6 +5,8 @@
 // each kind of file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,7 @@ void DecodePlain(benchmark::State& state, Kind kind) {
       std::vector<TPaletteEntry> entries(static_cast<size_t>(codec.actual_number_of_colors));
       for (size_t i = 0; i < entries.size(); ++i)
         entries[i].Red = entries[i].Green = entries[i].Blue = codec.colormap[0][i];
+      std::copy(entries.begin(), entries.end(), bitmap.ColorTable().begin());
       bitmap.SetPalette(CreatePalette(entries));
     }
     cmyk_row.resize(static_cast<size_t>(codec.output_width) * 4);

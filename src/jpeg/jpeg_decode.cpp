@@ -39,6 +39,16 @@ HPalette PaletteFromColormap(const jpeg_decompress_struct& codec) {
   return CreatePalette(entries);
 }
 
+// Gives the bitmap a palette (it takes the handle) and the palette's colours to the colour
+// table that its 8-bit pixels index.
+void GiveBitmapPalette(TBitmap& bitmap, HPalette palette) {
+  std::vector<TPaletteEntry>& table = bitmap.ColorTable();
+  const std::vector<TPaletteEntry> entries =
+      GetPaletteEntries(palette, 0, static_cast<int>(table.size()));
+  std::copy(entries.begin(), entries.end(), table.begin());
+  bitmap.SetPalette(palette);
+}
+
 void ColormapFromPalette(TJpegCodecContext& context, HPalette palette) {
   const std::vector<TPaletteEntry> entries = GetPaletteEntries(palette, 0, 256);
   if (entries.empty()) return;
@@ -151,7 +161,7 @@ class TJpegDecoding {
       if (image_.output_depth_ == TJpegOutputDepth::odPalette) {
         if (palette_output_ && codec_.out_color_space != JCS_GRAYSCALE) {
           ColormapFromPalette(context_, image_.held_palette_);
-          bitmap_.SetPalette(CopyPalette(image_.held_palette_));
+          GiveBitmapPalette(bitmap_, CopyPalette(image_.held_palette_));
           may_build_palette_ = false;
         }
       } else {
@@ -238,7 +248,7 @@ class TJpegDecoding {
   }
 
   void TakeCodecPalette() {
-    bitmap_.SetPalette(PaletteFromColormap(codec_));
+    GiveBitmapPalette(bitmap_, PaletteFromColormap(codec_));
     image_.SetPaletteModified(true);
   }
 

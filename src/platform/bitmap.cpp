@@ -83,15 +83,11 @@ TBitmap::~TBitmap() {
   DeletePalette(palette_);
 }
 
-void TBitmap::SetPalette(HPalette value) {
-  if (value == palette_) return;
+void TBitmap::SetPalette(HPalette palette) {
+  if (palette == palette_) return;
   DeletePalette(palette_);
-  palette_ = value;
-  if (palette_ != 0 && !colors_.empty()) {
-    const std::vector<TPaletteEntry> entries =
-        GetPaletteEntries(palette_, 0, static_cast<int>(colors_.size()));
-    std::copy(entries.begin(), entries.end(), colors_.begin());
-  }
+  palette_ = palette;
+  SetPaletteModified(true);
   Changed();
 }
 

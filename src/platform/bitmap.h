@@ -54,15 +54,15 @@ class TBitmap : public TGraphic {
   std::vector<TPaletteEntry>& ColorTable() { return colors_; }
   const std::vector<TPaletteEntry>& ColorTable() const { return colors_; }
 
-  // The logical palette that goes with the bitmap (0 when none). The bitmap owns it and deletes
-  // it; setting one also copies its entries into the colour table of the palette formats.
-  HPalette GetPalette() override { return palette_; }
-  void SetPalette(HPalette value) override;
-
   // A pixel as a colour, whatever the format; out-of-range coordinates read black and
   // writes to them are ignored.
   TColor GetPixel(int32_t x, int32_t y);
   void SetPixel(int32_t x, int32_t y, TColor color);
+
+  // The window-system palette shown with the bitmap; 0 when none. The bitmap takes over the
+  // palette handed to SetPalette and frees it when it is replaced or the bitmap goes.
+  HPalette GetPalette() override { return palette_; }
+  void SetPalette(HPalette palette) override;
 
   // The canvas that draws into this bitmap (created on first use).
   TCanvas& Canvas();
@@ -85,8 +85,8 @@ class TBitmap : public TGraphic {
   int32_t row_bytes_ = 0;
   std::vector<uint8_t> pixels_;
   std::vector<TPaletteEntry> colors_;
-  HPalette palette_ = 0;
   std::unique_ptr<TCanvas> canvas_;
+  HPalette palette_ = 0;
 };
 
 }  // namespace vestrel
