@@ -244,6 +244,8 @@ void TBitmap::Assign(TGraphic& source) {
     row_bytes_ = bitmap->row_bytes_;
     pixels_ = bitmap->pixels_;
     colors_ = bitmap->colors_;
+    DeletePalette(palette_);
+    palette_ = CopyPalette(bitmap->palette_);
     Changed();
     return;
   }

@@ -4,10 +4,13 @@ namespace vestrel {
 
 namespace {
 uint32_t g_ticks = 1;
-}
+uint32_t g_step = 0;
+}  // namespace
 
 uint32_t GetTickCount() {
-  return g_ticks;
+  const uint32_t now = g_ticks;
+  g_ticks += g_step;
+  return now;
 }
 
 namespace simulated_clock {
@@ -16,6 +19,9 @@ void Set(uint32_t ticks) {
 }
 void Advance(uint32_t milliseconds) {
   g_ticks += milliseconds;
+}
+void AdvanceOnEachRead(uint32_t milliseconds) {
+  g_step = milliseconds;
 }
 }  // namespace simulated_clock
 

@@ -45,4 +45,9 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(*this);
 }
 
+void TGraphic::Progress(TGraphic& sender, TProgressStage stage, uint8_t percent_done,
+                        bool redraw_now, const TRect& rect, const std::string& message) {
+  if (OnProgress) OnProgress(sender, stage, percent_done, redraw_now, rect, message);
+}
+
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -10,6 +11,16 @@ namespace vestrel {
 
 class TCanvas;
 class TStream;
+class TGraphic;
+
+// Stages of a long operation (decoding, encoding) reported through OnProgress.
+enum class TProgressStage { psStarting, psRunning, psEnding };
+
+// Progress report: the stage, the whole percentage done, whether the part in rect is worth
+// repainting now, and an optional message.
+using TProgressEvent =
+    std::function<void(TGraphic& sender, TProgressStage stage, uint8_t percent_done,
+                       bool redraw_now, const TRect& rect, const std::string& message)>;
 
 class TGraphic {
  public:
@@ -52,6 +63,10 @@ class TGraphic {
   // Marks the picture modified and tells whoever listens.
   virtual void Changed();
 
+  // Fires OnProgress when it is assigned; whatever the handler raises passes on.
+  virtual void Progress(TGraphic& sender, TProgressStage stage, uint8_t percent_done,
+                        bool redraw_now, const TRect& rect, const std::string& message);
+
   bool Empty() { return GetEmpty(); }
   int32_t Width() { return GetWidth(); }
   int32_t Height() { return GetHeight(); }
@@ -61,6 +76,7 @@ class TGraphic {
   void SetPaletteModified(bool value) { palette_modified_ = value; }
 
   std::function<void(TGraphic&)> OnChange;
+  TProgressEvent OnProgress;
 
  private:
   bool modified_ = false;

@@ -18,6 +18,8 @@ std::vector<TPaletteEntry> GetPaletteEntries(HPalette palette, int start, int co
 // A palette spread evenly over the colour cube, for showing true-colour pictures on palette
 // screens.
 HPalette CreateHalftonePalette();
+// A new palette with the same entries; 0 for 0.
+HPalette CopyPalette(HPalette palette);
 // Frees a palette made by the functions above; 0 is ignored.
 void DeletePalette(HPalette palette);
 

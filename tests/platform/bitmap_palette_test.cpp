@@ -22,5 +22,20 @@ TEST(TBitmap, OwnsThePaletteItIsGiven) {
   EXPECT_EQ(simulated_display::LivePaletteCount(), before);
 }
 
+TEST(TBitmap, ACopyHasItsOwnPaletteWithTheSameEntries) {
+  const int before = simulated_display::LivePaletteCount();
+  {
+    TBitmap bitmap;
+    const HPalette palette = CreatePalette({{10, 20, 30, 0}, {40, 50, 60, 0}});
+    bitmap.SetPalette(palette);
+    TBitmap copy;
+    copy.Assign(bitmap);
+    ASSERT_NE(copy.GetPalette(), HPalette{0});
+    EXPECT_NE(copy.GetPalette(), palette);
+    EXPECT_EQ(GetPaletteEntries(copy.GetPalette(), 0, 256).size(), 2u);
+  }
+  EXPECT_EQ(simulated_display::LivePaletteCount(), before);
+}
+
 }  // namespace
 }  // namespace vestrel

@@ -1,0 +1,67 @@
+// libFuzzer target: JPEG files through the graphic, as the image loader decodes them, and
+// through the other decoding paths the graphic offers.
+//
+// The last byte of the input (after the end of a JPEG file, where the codec never looks) picks
+// the settings: bit 0 palette output, 1 scan-by-scan display, 2 gray output, 3 fastest decoding,
+// bits 4 and 5 the reduction, 6 decoding with options (margins, forced true colour, row
+// checkpoints), 7 encoding the decoded picture again.
+#include <cstddef>
+#include <cstdint>
+
+#include "jpeg/jpeg_image.h"
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+using namespace vestrel;
+
+namespace {
+
+// Pictures above this many pixels are skipped: they only cost the fuzzer time and memory.
+constexpr int64_t kMaxPixels = int64_t{1} << 22;
+
+void Decode(const uint8_t* data, size_t size) {
+  const uint8_t flags = size > 0 ? data[size - 1] : 0;
+  TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+  TJpegImage image;
+  image.SetOutputDepth(flags & 1 ? TJpegOutputDepth::odPalette : TJpegOutputDepth::odTrueColor);
+  image.SetShowScans(flags & 2);
+  image.SetGrayOutput(flags & 4);
+  image.SetDecodeSpeed(flags & 8 ? TJpegDecodeSpeed::dsFastest : TJpegDecodeSpeed::dsBestQuality);
+  image.SetReduceBy(static_cast<TJpegReduction>(flags >> 4 & 3));
+  image.LoadFromStream(stream);
+  if (int64_t{image.SharedData().PixelWidth} * image.SharedData().PixelHeight > kMaxPixels) return;
+
+  if (flags & 64) {
+    TJpegDecodeOptions options;
+    options.MarginLeft = options.MarginBottom = 3;
+    options.MarginTop = 1;
+    options.Background = clRed;
+    int rows = 0;
+    options.OnRowsReady = [&rows](const TJpegRowsInfo& info, bool& stop) {
+      if (info.TargetBitmap) stop = ++rows > 1000;
+    };
+    options.OnRawRows = [](TJpegImage&, uint8_t* buffer, int32_t, bool) { buffer[0] ^= 1; };
+    image.DecodeBitmap(&options, true);
+  } else {
+    TBitmap bitmap;
+    bitmap.Assign(image);
+  }
+  if (flags & 128) {
+    TMemoryStream saved;
+    image.SetWriteProgressive(flags & 2);
+    image.EncodeBitmap();
+    image.SaveToStream(saved);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    Decode(data, size);
+  } catch (const Exception&) {
+    // Codec errors, stream errors and refused sizes are the expected answers to bad input.
+  }
+  return 0;
+}

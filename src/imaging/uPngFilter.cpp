@@ -1,0 +1,205 @@
+#include "imaging/uPngFilter.h"
+
+#include <cstring>
+
+#include "platform/exceptions.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vestrel {
+
+namespace {
+
+void UnfilterUp(uint8_t* __restrict row, const uint8_t* __restrict raw, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    row[i] = static_cast<uint8_t>(row[i] + raw[i]);
+}
+
+// Byte-wise reconstructions for any pixel distance. Left of the first pixel is zero, and so
+// is the upper left (the row above reads as zeros for a first row already).
+void UnfilterSubBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+  int32_t i = 0;
+  for (; i < n && i < bpp; ++i)
+    row[i] = raw[i];
+  for (; i < n; ++i)
+    row[i] = static_cast<uint8_t>(raw[i] + row[i - bpp]);
+}
+
+void UnfilterAverageBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+  int32_t i = 0;
+  for (; i < n && i < bpp; ++i)
+    row[i] = static_cast<uint8_t>(raw[i] + (row[i] >> 1));
+  for (; i < n; ++i)
+    row[i] = static_cast<uint8_t>(raw[i] + ((row[i - bpp] + row[i]) >> 1));
+}
+
+// The byte above is overwritten by the result; once a filtered byte is used, its place in raw
+// keeps the byte above, where the next pixel finds its upper left.
+void UnfilterPaethBytes(uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
+  int32_t i = 0;
+  for (; i < n && i < bpp; ++i) {
+    const uint8_t above = row[i];
+    row[i] = static_cast<uint8_t>(raw[i] + PaethPredictor(0, above, 0));
+    raw[i] = above;
+  }
+  for (; i < n; ++i) {
+    const uint8_t above = row[i];
+    row[i] = static_cast<uint8_t>(raw[i] + PaethPredictor(row[i - bpp], above, raw[i - bpp]));
+    raw[i] = above;
+  }
+}
+
+#if defined(__SSE2__)
+
+// Whole pixels of 3, 4, 6 or 8 bytes, one pixel per step in 16-bit lanes. Loads and stores
+// move exactly one pixel so that nothing beyond the row is touched.
+template <int kBpp>
+__m128i LoadPixel(const uint8_t* p) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, kBpp);
+  return _mm_cvtsi64_si128(static_cast<long long>(v));
+}
+
+template <int kBpp>
+void StorePixel(uint8_t* p, __m128i bytes) {
+  const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+  std::memcpy(p, &v, kBpp);
+}
+
+template <int kBpp>
+void UnfilterSubPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
+  __m128i a = _mm_setzero_si128();
+  for (int32_t i = 0; i < n; i += kBpp) {
+    a = _mm_add_epi8(a, LoadPixel<kBpp>(raw + i));
+    StorePixel<kBpp>(row + i, a);
+  }
+}
+
+template <int kBpp>
+void UnfilterAveragePixels(uint8_t* row, const uint8_t* raw, int32_t n) {
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();
+  for (int32_t i = 0; i < n; i += kBpp) {
+    const __m128i b = LoadPixel<kBpp>(row + i);
+    // avg_epu8 rounds up; take the odd bit of a + b back off to round down.
+    const __m128i average =
+        _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(average, LoadPixel<kBpp>(raw + i));
+    StorePixel<kBpp>(row + i, a);
+  }
+}
+
+inline __m128i Abs16(__m128i x) {
+  return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+inline __m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
+  return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
+}
+
+template <int kBpp>
+void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero;  // left, reconstructed
+  __m128i c = zero;  // upper left
+  for (int32_t i = 0; i < n; i += kBpp) {
+    const __m128i b = _mm_unpacklo_epi8(LoadPixel<kBpp>(row + i), zero);
+    const __m128i x = _mm_unpacklo_epi8(LoadPixel<kBpp>(raw + i), zero);
+    // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
+    const __m128i b_c = _mm_sub_epi16(b, c);
+    const __m128i a_c = _mm_sub_epi16(a, c);
+    const __m128i pa = Abs16(b_c);
+    const __m128i pb = Abs16(a_c);
+    const __m128i pc = Abs16(_mm_add_epi16(b_c, a_c));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    __m128i predicted = Select(_mm_cmpeq_epi16(smallest, pb), b, c);
+    predicted = Select(_mm_cmpeq_epi16(smallest, pa), a, predicted);
+    const __m128i sum = _mm_add_epi8(_mm_packus_epi16(predicted, zero), _mm_packus_epi16(x, zero));
+    StorePixel<kBpp>(row + i, sum);
+    a = _mm_unpacklo_epi8(sum, zero);
+    c = b;
+  }
+}
+
+// True when the row was handled as whole pixels.
+bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+  if (bpp < 3 || bpp == 5 || bpp == 7 || bpp > 8 || n % bpp != 0) return false;
+  switch (filter_type * 16 + bpp) {
+    case 1 * 16 + 3:
+      UnfilterSubPixels<3>(row, raw, n);
+      return true;
+    case 1 * 16 + 4:
+      UnfilterSubPixels<4>(row, raw, n);
+      return true;
+    case 1 * 16 + 6:
+      UnfilterSubPixels<6>(row, raw, n);
+      return true;
+    case 1 * 16 + 8:
+      UnfilterSubPixels<8>(row, raw, n);
+      return true;
+    case 3 * 16 + 3:
+      UnfilterAveragePixels<3>(row, raw, n);
+      return true;
+    case 3 * 16 + 4:
+      UnfilterAveragePixels<4>(row, raw, n);
+      return true;
+    case 3 * 16 + 6:
+      UnfilterAveragePixels<6>(row, raw, n);
+      return true;
+    case 3 * 16 + 8:
+      UnfilterAveragePixels<8>(row, raw, n);
+      return true;
+    case 4 * 16 + 3:
+      UnfilterPaethPixels<3>(row, raw, n);
+      return true;
+    case 4 * 16 + 4:
+      UnfilterPaethPixels<4>(row, raw, n);
+      return true;
+    case 4 * 16 + 6:
+      UnfilterPaethPixels<6>(row, raw, n);
+      return true;
+    case 4 * 16 + 8:
+      UnfilterPaethPixels<8>(row, raw, n);
+      return true;
+    default:
+      return false;
+  }
+}
+
+#else
+
+bool UnfilterPixels(uint8_t, uint8_t*, const uint8_t*, int32_t, int32_t) {
+  return false;
+}
+
+#endif
+
+}  // namespace
+
+void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
+  switch (filter_type) {
+    case 0:
+      std::memcpy(row, raw, static_cast<size_t>(n));
+      return;
+    case 2:
+      UnfilterUp(row, raw, n);
+      return;
+    case 1:
+    case 3:
+    case 4:
+      if (UnfilterPixels(filter_type, row, raw, n, bpp)) return;
+      if (filter_type == 1)
+        UnfilterSubBytes(row, raw, n, bpp);
+      else if (filter_type == 3)
+        UnfilterAverageBytes(row, raw, n, bpp);
+      else
+        UnfilterPaethBytes(row, raw, n, bpp);
+      return;
+    default:
+      throw Exception("Unknown filter type");
+  }
+}
+
+}  // namespace vestrel

@@ -1,0 +1,26 @@
+// Reconstruction of filtered PNG rows (filter method 0: None, Sub, Up, Average, Paeth).
+#pragma once
+
+#include <cstdint>
+
+namespace vestrel {
+
+// Reconstructs one row of n bytes in place. On entry row holds the previous row's
+// reconstructed bytes (zeros for the first row of an image or pass), on return this row's.
+// raw holds the n filtered bytes; it serves as scratch space and is changed. bpp is the byte
+// distance to the corresponding byte of the pixel on the left. A filter type above 4 raises
+// "Unknown filter type".
+void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp);
+
+// The Paeth predictor of left a, above b and upper left c: whichever is nearest to
+// a + b - c, ties going to a, then b.
+inline uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c) {
+  const int pa = b > c ? b - c : c - b;
+  const int pb = a > c ? a - c : c - a;
+  const int pc_signed = a + b - 2 * c;
+  const int pc = pc_signed < 0 ? -pc_signed : pc_signed;
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,12 @@
+// Message texts of the JPEG graphic.
+#pragma once
+
+namespace vestrel::jconsts {
+
+// Format of EJPEG messages; the argument is the codec's message code.
+inline constexpr const char* sJPEGError = "JPEG error #%d";
+inline constexpr const char* sChangeJPEGSize = "Cannot change the size of a JPEG image";
+// Description of the picture file format.
+inline constexpr const char* sJPEGImageFile = "JPEG Image File";
+
+}  // namespace vestrel::jconsts

@@ -1,0 +1,135 @@
+// The bridge between the JPEG graphic and the libjpeg codec.
+//
+// One TJpegCodecContext serves one decode, encode or size computation: it holds the codec object
+// with its error manager and progress monitor, and releases the codec when it goes out of scope.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return. A C++ exception
+// must never unwind through the codec's C frames, so every codec call goes through CodecCall:
+// it arms a setjmp point, error_exit leaves the codec by longjmp back to it, and only then, in
+// plain C++, EJPEG is raised. Exceptions raised by our own callbacks inside the codec (progress
+// handlers, stream access) are caught in the callback, the codec is left the same way, and the
+// exception is raised again once the codec is out of the way.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE and size_t
+#include <exception>
+#include <type_traits>
+
+#include <jpeglib.h>
+
+#include "platform/exceptions.h"
+
+namespace vestrel {
+
+class TGraphic;
+class TStream;
+
+// Codec failures.
+class EJPEG : public EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
+// Raises EJPEG "JPEG error #%d" with a codec message code.
+[[noreturn]] void RaiseJpegError(int message_code);
+
+// Whole-image buffers (the coefficients of progressive files and of buffered-image mode) beyond
+// this many bytes are refused with the codec's no-backing-store error, as a memory manager
+// without backing store does, before the codec allocates them (see CheckCodecMemory).
+constexpr int64_t kCodecMemoryLimit = int64_t{1} << 30;
+
+// Size of the buffers of the stream source and destination.
+constexpr int32_t kCodecBufferSize = 4096;
+
+struct TJpegCodecContext {
+  TJpegCodecContext();
+  ~TJpegCodecContext();
+  TJpegCodecContext(const TJpegCodecContext&) = delete;
+  TJpegCodecContext& operator=(const TJpegCodecContext&) = delete;
+
+  jpeg_error_mgr Error;
+  jpeg_progress_mgr ProgressRecord;
+  // The graphic whose Progress is fired; none means no reports.
+  TGraphic* ReportTo = nullptr;
+  int32_t LastPercent = 0;
+  uint32_t LastReportTick = 0;  // GetTickCount at the last report, 0 before the first call
+  uint32_t LastReportRow = 0;   // output_scanline at the last report (decompression)
+  // The settings of a progressive display's final pass (see the decoder).
+  J_DCT_METHOD FinalDctMethod = JDCT_ISLOW;
+  bool FinalTwoPass = false;
+  J_DITHER_MODE FinalDither = JDITHER_NONE;
+
+  union {
+    jpeg_common_struct Common;
+    jpeg_decompress_struct Decompress;
+    jpeg_compress_struct Compress;
+  };
+
+  // Where a failing codec call escapes to (set only while a call runs), and an exception that
+  // a callback caught inside the codec.
+  std::jmp_buf* Escape = nullptr;
+  std::exception_ptr Pending;
+};
+
+// Creates the codec object of a fresh context with the bridge's error manager.
+void PrepareDecompressor(TJpegCodecContext& context);
+void PrepareCompressor(TJpegCodecContext& context);
+// Progress reports of the codec go to report_to's Progress (throttled, see ReportCodecProgress).
+void InstallProgressMonitor(TJpegCodecContext& context, TGraphic* report_to);
+void RemoveProgressMonitor(TJpegCodecContext& context);
+// Destroys the codec object if it was created; calling it again does nothing.
+void ReleaseCodec(TJpegCodecContext& context);
+
+// The codec reads the JPEG bytes from stream, from its current position, through a
+// kCodecBufferSize buffer. No data at all is the codec's empty-input error; data that ends
+// early is completed with an end-of-image marker (the codec warns, and warnings are ignored).
+void AttachStreamSource(TJpegCodecContext& context, TStream& stream);
+// The codec writes the JPEG bytes to stream through a kCodecBufferSize buffer; a short write is
+// the codec's file-write error.
+void AttachStreamDestination(TJpegCodecContext& context, TStream& stream);
+
+// For a decompressor whose header has been read and whose settings are final: raises EJPEG with
+// the no-backing-store code when jpeg_start_decompress would need whole-image buffers of more
+// than kCodecMemoryLimit bytes. (The codec's own memory manager asks for no limit.)
+void CheckCodecMemory(TJpegCodecContext& context);
+
+// The progress monitor installed by InstallProgressMonitor (exposed for tests).
+void ReportCodecProgress(j_common_ptr codec);
+
+namespace codec_detail {
+bool RunArmed(TJpegCodecContext& context, void (*step)(void*), void* argument);
+[[noreturn]] void RaiseFailure(TJpegCodecContext& context);
+}  // namespace codec_detail
+
+// Runs call (a lambda that calls the codec) with the codec's error exit armed and returns its
+// result; a codec failure raises EJPEG, an exception caught in a callback is raised again.
+// The call must keep no object with a destructor alive while the codec runs: a failure leaves
+// its frame by longjmp.
+template <class Call>
+auto CodecCall(TJpegCodecContext& context, Call call) -> decltype(call()) {
+  using Result = decltype(call());
+  if constexpr (std::is_void_v<Result>) {
+    if (!codec_detail::RunArmed(
+            context, [](void* step) { (*static_cast<Call*>(step))(); }, &call))
+      codec_detail::RaiseFailure(context);
+  } else {
+    static_assert(std::is_trivially_destructible_v<Result>);
+    struct Step {
+      Call* call;
+      Result result;
+    } step{&call, Result{}};
+    if (!codec_detail::RunArmed(
+            context,
+            [](void* argument) {
+              auto* s = static_cast<Step*>(argument);
+              s->result = (*s->call)();
+            },
+            &step))
+      codec_detail::RaiseFailure(context);
+    return step.result;
+  }
+}
+
+}  // namespace vestrel

@@ -1,0 +1,381 @@
+// Decoding the JPEG bytes of a TJpegImage into its bitmap: codec set-up from the image's
+// settings, rows straight into the bitmap's memory, palettes, progressive display, CMYK.
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <jerror.h>
+
+#include "jpeg/jpeg_codec.h"
+#include "jpeg/jpeg_image.h"
+#include "jpeg/uCmyk.h"
+#include "platform/canvas.h"
+#include "platform/palette.h"
+
+namespace vestrel {
+
+namespace {
+
+// Palette output has 236 colours, leaving room for the 20 static colours of a palette screen.
+constexpr int kQuantizedColors = 236;
+// OnRowsReady gets the rows decoded so far after every this many rows.
+constexpr JDIMENSION kRowsPerCheckpoint = 32;
+
+// The source for an image that has no bytes at all: it decodes like an empty file.
+TStream& NoBytes() {
+  static TReadOnlyMemoryStream empty(nullptr, 0);
+  return empty;
+}
+
+HPalette PaletteFromColormap(const jpeg_decompress_struct& codec) {
+  std::vector<TPaletteEntry> entries(static_cast<size_t>(codec.actual_number_of_colors));
+  const bool gray = codec.out_color_space == JCS_GRAYSCALE;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    // The codec's components are blue, green, red.
+    entries[i].Red = gray ? codec.colormap[0][i] : codec.colormap[2][i];
+    entries[i].Green = gray ? codec.colormap[0][i] : codec.colormap[1][i];
+    entries[i].Blue = codec.colormap[0][i];
+  }
+  return CreatePalette(entries);
+}
+
+// Gives the bitmap a palette (it takes the handle) and the palette's colours to the colour
+// table that its 8-bit pixels index.
+void GiveBitmapPalette(TBitmap& bitmap, HPalette palette) {
+  std::vector<TPaletteEntry>& table = bitmap.ColorTable();
+  const std::vector<TPaletteEntry> entries =
+      GetPaletteEntries(palette, 0, static_cast<int>(table.size()));
+  std::copy(entries.begin(), entries.end(), table.begin());
+  bitmap.SetPalette(palette);
+}
+
+void ColormapFromPalette(TJpegCodecContext& context, HPalette palette) {
+  const std::vector<TPaletteEntry> entries = GetPaletteEntries(palette, 0, 256);
+  if (entries.empty()) return;
+  jpeg_decompress_struct& codec = context.Decompress;
+  const auto count = static_cast<JDIMENSION>(entries.size());
+  JSAMPARRAY colormap = CodecCall(
+      context, [&] { return (*codec.mem->alloc_sarray)(&context.Common, JPOOL_IMAGE, count, 3); });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    colormap[0][i] = entries[i].Blue;
+    colormap[1][i] = entries[i].Green;
+    colormap[2][i] = entries[i].Red;
+  }
+  codec.colormap = colormap;
+  codec.actual_number_of_colors = static_cast<int>(count);
+}
+
+}  // namespace
+
+void SetUpDecoder(TJpegImage& image, TJpegCodecContext& context) {
+  PrepareDecompressor(context);
+  InstallProgressMonitor(context, &image);
+  TJPEGData& data = image.SharedData();
+  TStream& bytes = data.Bytes ? *data.Bytes : NoBytes();
+  bytes.SetPosition(0);
+  AttachStreamSource(context, bytes);
+  jpeg_decompress_struct& codec = context.Decompress;
+  CodecCall(context, [&] { return jpeg_read_header(&codec, TRUE); });
+
+  codec.scale_num = 1;
+  codec.scale_denom = 1u << static_cast<unsigned>(image.reduce_by_);
+  codec.do_block_smoothing = image.block_smoothing_;
+  // Colour rows go into the bitmap as they come: blue, green, red.
+  if (codec.out_color_space == JCS_RGB) codec.out_color_space = JCS_EXT_BGR;
+  if (image.gray_output_) codec.out_color_space = JCS_GRAYSCALE;
+  // CMYK (and YCCK) output is converted by the decoder and always gives true colour.
+  if (codec.out_color_space != JCS_CMYK && (image.output_depth_ == TJpegOutputDepth::odPalette ||
+                                            codec.out_color_space == JCS_GRAYSCALE)) {
+    codec.quantize_colors = TRUE;
+    codec.desired_number_of_colors = kQuantizedColors;
+  }
+  if (image.decode_speed_ == TJpegDecodeSpeed::dsFastest) {
+    codec.dct_method = JDCT_IFAST;
+    codec.two_pass_quantize = FALSE;
+    codec.dither_mode = JDITHER_ORDERED;
+  }
+  context.FinalDctMethod = codec.dct_method;
+  context.FinalTwoPass = codec.two_pass_quantize;
+  context.FinalDither = codec.dither_mode;
+  // Showing the scans of a progressive file: fast and coarse while they come in, the chosen
+  // quality only for the last pass.
+  if (image.show_scans_ && CodecCall(context, [&] { return jpeg_has_multiple_scans(&codec); })) {
+    codec.enable_2pass_quant = codec.two_pass_quantize;
+    codec.dct_method = JDCT_IFAST;
+    codec.two_pass_quantize = FALSE;
+    codec.dither_mode = JDITHER_ORDERED;
+    codec.buffered_image = TRUE;
+  }
+}
+
+// One DecodeBitmap call: the codec context and the working state of the decode.
+class TJpegDecoding {
+ public:
+  TJpegDecoding(TJpegImage& image, const TJpegDecodeOptions* options, bool force_true_color)
+      : image_(image),
+        options_(options),
+        force_true_color_(force_true_color),
+        bitmap_(*image.decoded_bitmap_),
+        result_(&bitmap_),
+        codec_(context_.Decompress) {}
+
+  TBitmap* Run() {
+    if (CheckStop(false)) return result_;
+    try {
+      SetUpDecoder(image_, context_);
+      if (CheckStop(false)) return result_;
+      Decode();
+    } catch (const EAbort&) {
+      // An abort ends the decode silently; the bitmap keeps what was decoded so far.
+    }
+    return result_;
+  }
+
+ private:
+  void Decode() {
+    palette_output_ = codec_.quantize_colors != FALSE;
+    bitmap_.SetSize(0, 0);
+    bitmap_.SetPixelFormat(force_true_color_ || !palette_output_ ? TPixelFormat::pf24bit
+                                                                 : TPixelFormat::pf8bit);
+    image_.Progress(image_, TProgressStage::psStarting, 0, false, TRect{}, "");
+    try {
+      DecodePasses();
+    } catch (...) {
+      End(0);
+      throw;
+    }
+    End(100);
+  }
+
+  void End(uint8_t percent) {
+    cmyk_buffer_ = std::vector<uint8_t>();
+    const bool palette_modified = image_.PaletteModified();
+    image_.Progress(image_, TProgressStage::psEnding, percent, palette_modified, TRect{}, "");
+    if (palette_modified) image_.Changed();
+  }
+
+  void DecodePasses() {
+    // A held palette steers colour palette output. Gray output makes its own gray levels, which
+    // the held colours could not show, and CMYK gives true colour: both keep the palette.
+    if (image_.held_palette_ != 0) {
+      if (image_.output_depth_ == TJpegOutputDepth::odPalette) {
+        if (palette_output_ && codec_.out_color_space != JCS_GRAYSCALE) {
+          ColormapFromPalette(context_, image_.held_palette_);
+          GiveBitmapPalette(bitmap_, CopyPalette(image_.held_palette_));
+          may_build_palette_ = false;
+        }
+      } else {
+        DeletePalette(image_.held_palette_);
+        image_.held_palette_ = 0;
+      }
+    }
+    if (CheckStop(false)) return;
+
+    CheckOutputFits();
+    CodecCall(context_, [&] { return jpeg_start_decompress(&codec_); });
+
+    if (options_) {
+      bitmap_.Canvas().Brush.Style = TBrushStyle::bsSolid;
+      bitmap_.Canvas().Brush.Color = options_->Background;
+    }
+    const int32_t margin_left = options_ ? options_->MarginLeft : 0;
+    const int32_t margin_top = options_ ? options_->MarginTop : 0;
+    bitmap_.SetSize(static_cast<int32_t>(codec_.output_width) + margin_left +
+                        (options_ ? options_->MarginRight : 0),
+                    static_cast<int32_t>(codec_.output_height) + margin_top +
+                        (options_ ? options_->MarginBottom : 0));
+    // New bitmap area takes the brush colour, which gives the margins the background.
+    if (options_) bitmap_.Canvas().FillRect(Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
+
+    // Several rows per codec call only where rows follow each other top-down in memory; the
+    // platform's bitmaps are bottom-up, so in practice it is one row per call.
+    const int64_t stride = bitmap_.Height() > 1 ? bitmap_.ScanLine(1) - bitmap_.ScanLine(0)
+                                                : -int64_t{bitmap_.RowBytes()};
+    rows_per_call_ = stride > 0 && stride % 4 == 0 ? std::max(codec_.rec_outbuf_height, 1) : 1;
+    row_pointers_.resize(static_cast<size_t>(rows_per_call_));
+    if (codec_.out_color_space == JCS_CMYK)
+      cmyk_buffer_.resize(static_cast<size_t>(rows_per_call_) * codec_.output_width * 4);
+    if (CheckStop(false)) return;
+
+    if (codec_.buffered_image) {
+      while (CodecCall(context_, [&] { return jpeg_consume_input(&codec_); }) != JPEG_REACHED_EOI) {
+        CodecCall(context_, [&] { return jpeg_start_output(&codec_, codec_.input_scan_number); });
+        if (context_.ProgressRecord.completed_passes == 0 && codec_.colormap != nullptr &&
+            bitmap_.PixelFormat() == TPixelFormat::pf8bit && may_build_palette_)
+          TakeCodecPalette();
+        if (!TransferRows(margin_left, margin_top)) return;
+        CodecCall(context_, [&] { return jpeg_finish_output(&codec_); });
+      }
+      codec_.dct_method = context_.FinalDctMethod;
+      codec_.dither_mode = context_.FinalDither;
+      // The final pass chooses its own colours, unless they were given from outside.
+      if (context_.FinalTwoPass && may_build_palette_) {
+        codec_.two_pass_quantize = TRUE;
+        codec_.colormap = nullptr;
+      }
+      CodecCall(context_, [&] { return jpeg_start_output(&codec_, codec_.input_scan_number); });
+    }
+
+    if (CheckStop(false)) return;
+    if ((!codec_.buffered_image || context_.FinalTwoPass) && codec_.colormap != nullptr &&
+        may_build_palette_)
+      TakeCodecPalette();
+
+    if (CheckStop(false)) return;
+    if (!TransferRows(margin_left, margin_top)) return;
+    if (codec_.buffered_image) CodecCall(context_, [&] { return jpeg_finish_output(&codec_); });
+    if (!CheckStop(false)) CodecCall(context_, [&] { return jpeg_finish_decompress(&codec_); });
+  }
+
+  // The codec must deliver what a bitmap row takes, and the bitmap and the codec's buffers must
+  // be possible, before the codec allocates anything for the output.
+  void CheckOutputFits() {
+    CodecCall(context_, [&] { jpeg_calc_output_dimensions(&codec_); });
+    CheckCodecMemory(context_);
+    const int expected = palette_output_ ? 1 : codec_.out_color_space == JCS_CMYK ? 4 : 3;
+    if (codec_.output_components != expected) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
+    const int64_t width = int64_t{codec_.output_width} +
+                          (options_ ? int64_t{options_->MarginLeft} + options_->MarginRight : 0);
+    const int64_t height = int64_t{codec_.output_height} +
+                           (options_ ? int64_t{options_->MarginTop} + options_->MarginBottom : 0);
+    const int bits = BitsPerPixel(bitmap_.PixelFormat());
+    const int64_t row_bytes = (width * bits + 31) / 32 * 4;
+    if (width > std::numeric_limits<int32_t>::max() ||
+        height > std::numeric_limits<int32_t>::max() ||
+        row_bytes * height > TBitmap::kMaxPixelBytes)
+      throw EInvalidGraphic(Format("Bitmap of %lld x %lld pixels is too large",
+                                   static_cast<long long>(width), static_cast<long long>(height)));
+  }
+
+  void TakeCodecPalette() {
+    GiveBitmapPalette(bitmap_, PaletteFromColormap(codec_));
+    image_.SetPaletteModified(true);
+  }
+
+  // One output pass into the bitmap, from its top row; false when OnRowsReady stopped it.
+  bool TransferRows(int32_t margin_left, int32_t margin_top) {
+    const int32_t bytes_per_pixel = bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
+    const size_t x_offset = static_cast<size_t>(margin_left) * bytes_per_pixel;
+    int32_t y = margin_top;
+    while (codec_.output_scanline < codec_.output_height) {
+      const int32_t rows = ReadRowBatch(y, x_offset);
+      if (rows <= 0) break;  // a codec that never suspends always delivers
+      y += rows;
+      if (CheckStop(true)) return false;
+    }
+    return true;
+  }
+
+  // Reads the next rows into the bitmap rows from y on; answers how many the codec delivered.
+  int32_t ReadRowBatch(int32_t y, size_t x_offset) {
+    const int32_t asked = static_cast<int32_t>(std::min<JDIMENSION>(
+        static_cast<JDIMENSION>(rows_per_call_), codec_.output_height - codec_.output_scanline));
+    const size_t width = codec_.output_width;
+    if (codec_.out_color_space == JCS_CMYK) {
+      for (int32_t i = 0; i < asked; ++i)
+        row_pointers_[i] = &cmyk_buffer_[i * width * 4];
+      const auto rows = static_cast<int32_t>(CodecCall(context_, [&] {
+        return jpeg_read_scanlines(&codec_, row_pointers_.data(), static_cast<JDIMENSION>(asked));
+      }));
+      const bool inverted = codec_.saw_Adobe_marker != FALSE;
+      if (options_ && options_->OnRawRows)
+        options_->OnRawRows(image_, cmyk_buffer_.data(), rows_per_call_, inverted);
+      for (int32_t i = 0; i < rows; ++i)
+        ConvertCmykRow(row_pointers_[i], width, inverted, bitmap_.ScanLine(y + i) + x_offset,
+                       TCmykMethod::cmWeighted);
+      return rows;
+    }
+    for (int32_t i = 0; i < asked; ++i)
+      row_pointers_[i] = bitmap_.ScanLine(y + i) + x_offset;
+    const auto rows = static_cast<int32_t>(CodecCall(context_, [&] {
+      return jpeg_read_scanlines(&codec_, row_pointers_.data(), static_cast<JDIMENSION>(asked));
+    }));
+    if (force_true_color_ && palette_output_)
+      for (int32_t i = 0; i < rows; ++i)
+        WidenRow(row_pointers_[i], width);
+    return rows;
+  }
+
+  // A row of colour-map indexes becomes blue, green, red through the colour map, in place:
+  // working from the right end, no index is overwritten before it is read.
+  void WidenRow(uint8_t* row, size_t width) const {
+    JSAMPARRAY colormap = codec_.colormap;
+    const bool gray = codec_.out_color_components == 1;
+    for (size_t i = width; i-- > 0;) {
+      const uint8_t index = row[i];
+      if (colormap == nullptr) {
+        row[3 * i] = row[3 * i + 1] = row[3 * i + 2] = index;
+        continue;
+      }
+      const uint8_t blue = colormap[0][index];
+      row[3 * i + 1] = gray ? blue : colormap[1][index];
+      row[3 * i + 2] = gray ? blue : colormap[2][index];
+      row[3 * i] = blue;
+    }
+  }
+
+  // Asks OnRowsReady whether to stop; with_rows after a batch of rows (a checkpoint carries
+  // the new rows every kRowsPerCheckpoint rows and at the last one).
+  bool CheckStop(bool with_rows) {
+    if (!options_ || !options_->OnRowsReady) return false;
+    TJpegRowsInfo info;
+    info.Sender = &image_;
+    const JDIMENSION scanline = codec_.output_scanline;
+    if (with_rows && (scanline % kRowsPerCheckpoint == 0 || scanline == codec_.output_height)) {
+      info.TargetBitmap = &bitmap_;
+      info.StartColumn = 0;
+      info.CurrentRow = static_cast<int32_t>(scanline) - 1;
+      info.FirstNewRow = last_reported_row_ + 1;
+      info.LastNewRow = static_cast<int32_t>(scanline) - 1;
+      last_reported_row_ = static_cast<int32_t>(scanline) - 1;
+    }
+    bool stop = false;
+    options_->OnRowsReady(info, stop);
+    if (stop) result_ = nullptr;
+    return stop;
+  }
+
+  TJpegImage& image_;
+  const TJpegDecodeOptions* options_;
+  const bool force_true_color_;
+  TBitmap& bitmap_;
+  TBitmap* result_;
+  TJpegCodecContext context_;
+  jpeg_decompress_struct& codec_;
+  bool may_build_palette_ = true;
+  bool palette_output_ = false;
+  int32_t rows_per_call_ = 1;
+  std::vector<JSAMPROW> row_pointers_;
+  std::vector<uint8_t> cmyk_buffer_;
+  int32_t last_reported_row_ = -1;
+};
+
+TBitmap* TJpegImage::DecodeBitmap(const TJpegDecodeOptions* options, bool force_true_color) {
+  if (options && (options->MarginLeft < 0 || options->MarginRight < 0 || options->MarginTop < 0 ||
+                  options->MarginBottom < 0))
+    throw EInvalidGraphicOperation("Decode margins cannot be negative");
+  if (options && options->Reload) DropBitmap();
+  if (decoded_bitmap_) return decoded_bitmap_.get();
+  decoded_bitmap_ = std::make_unique<TBitmap>();
+  TJpegDecoding decoding(*this, options, force_true_color);
+  return decoding.Run();
+}
+
+void TJpegImage::UpdateReducedSize() {
+  if (!reduced_size_stale_) return;
+  if (!shared_data_->Bytes || shared_data_->Bytes->DataSize() == 0) {
+    reduced_width_ = reduced_height_ = 0;  // nothing to measure
+    return;
+  }
+  TJpegCodecContext context;
+  SetUpDecoder(*this, context);
+  RemoveProgressMonitor(context);
+  jpeg_decompress_struct& codec = context.Decompress;
+  CodecCall(context, [&] { jpeg_calc_output_dimensions(&codec); });
+  reduced_width_ = static_cast<int32_t>(codec.output_width);
+  reduced_height_ = static_cast<int32_t>(codec.output_height);
+  write_progressive_ = CodecCall(context, [&] { return jpeg_has_multiple_scans(&codec); });
+  reduced_size_stale_ = false;
+}
+
+}  // namespace vestrel

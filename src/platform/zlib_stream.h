@@ -1,0 +1,57 @@
+// The zlib module: a read-only stream of the inflated bytes of zlib-format data (RFC 1950
+// wrapping RFC 1951 deflate data) that another stream holds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace vestrel {
+
+class EZlibError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Raised for damaged compressed data; its text is always "error".
+class ECompressionError : public EZlibError {
+ public:
+  ECompressionError() : EZlibError("error") {}
+};
+
+class TDecompressionStream : public TStream {
+ public:
+  // Inflates from source, which stands at the start of the compressed data and stays with the
+  // caller. The source's position may be moved by others between reads: the stream remembers
+  // where its own reading stopped.
+  explicit TDecompressionStream(TStream& source);
+  ~TDecompressionStream() override;
+
+  // Delivers up to count inflated bytes, fewer only when the compressed data ends (or its
+  // source does). Damaged data raises ECompressionError.
+  int32_t Read(void* buffer, int32_t count) override;
+  // Always raises: the stream is read-only.
+  int32_t Write(const void* buffer, int32_t count) override;
+  // Seeking to 0 from the beginning restarts the inflated data at its first byte; other
+  // positions are reached by inflating (from the start when they lie behind). Seeks from the
+  // end or backwards from the current position raise ECompressionError.
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+
+ private:
+  struct State;
+
+  void Restart();
+  bool FillInput();
+  int64_t Skip(int64_t count);
+
+  TStream& source_;
+  const int64_t source_start_;
+  int64_t source_position_;
+  int64_t position_ = 0;
+  bool finished_ = false;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vestrel

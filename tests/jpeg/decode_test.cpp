@@ -1,0 +1,427 @@
+// Decoding to a bitmap: true colour, gray and palette output, CMYK, margins, row checkpoints,
+// progressive display and palettes given from outside.
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include <set>
+
+#include "jpeg/jpeg_image.h"
+#include "jpeg/uCmyk.h"
+#include "jpeg_fixtures.h"
+#include "jpeg_test_support.h"
+#include "platform/palette.h"
+
+namespace vestrel {
+namespace {
+
+using testing::Bytes;
+
+void LoadBytes(TJpegImage& image, const Bytes& bytes) {
+  TMemoryStream stream;
+  testing::Load(stream, bytes);
+  image.LoadFromStream(stream);
+}
+
+std::set<int> DistinctIndexes(TBitmap& bitmap) {
+  std::set<int> indexes;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      indexes.insert(bitmap.ScanLine(y)[x]);
+  return indexes;
+}
+
+TEST(JpegDecode, ColourFilesGiveTrueColourInBlueGreenRedOrder) {
+  const Bytes file = testing::MakeJpeg(33, 17, testing::Gradient);
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odTrueColor);
+  LoadBytes(image, file);
+  TBitmap* bitmap = image.GetDecoded();
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::DecodePlain(file));
+  // A second use returns the same bitmap without decoding.
+  EXPECT_EQ(image.GetDecoded(), bitmap);
+}
+
+TEST(JpegDecode, GrayFilesGiveAGrayPaletteOfAtMost236Entries) {
+  const Bytes file = testing::MakeJpeg(64, 64, testing::Gradient, {90, false, true});
+  for (TJpegOutputDepth depth : {TJpegOutputDepth::odTrueColor, TJpegOutputDepth::odPalette}) {
+    TJpegImage image;
+    image.SetOutputDepth(depth);
+    LoadBytes(image, file);
+    EXPECT_TRUE(image.SharedData().IsGrayscale);
+    image.SetPaletteModified(false);
+    TBitmap* bitmap = image.GetDecoded();
+    ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_TRUE(image.PaletteModified());
+    const std::vector<TPaletteEntry> entries = GetPaletteEntries(bitmap->GetPalette(), 0, 256);
+    ASSERT_GT(entries.size(), 1u);
+    EXPECT_LE(entries.size(), 236u);
+    for (const TPaletteEntry& e : entries) {
+      EXPECT_EQ(e.Red, e.Green);
+      EXPECT_EQ(e.Green, e.Blue);
+    }
+    EXPECT_LT(*DistinctIndexes(*bitmap).rbegin(), static_cast<int>(entries.size()));
+    EXPECT_EQ(image.GetPalette(), bitmap->GetPalette());
+  }
+}
+
+TEST(JpegDecode, PaletteOutputQuantizesColourFiles) {
+  const Bytes file = testing::MakeJpeg(64, 64, testing::Gradient);
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, file);
+  TBitmap* bitmap = image.GetDecoded();
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+  const std::vector<TPaletteEntry> entries = GetPaletteEntries(bitmap->GetPalette(), 0, 256);
+  EXPECT_GT(entries.size(), 100u);
+  EXPECT_LE(entries.size(), 236u);
+  // The palette holds the picture's colours in the right order: the quantized picture is
+  // close to the true-colour one.
+  const Bytes exact = testing::DecodePlain(file);
+  const Bytes quantized = testing::PixelsBGR(*bitmap);
+  long total = 0;
+  for (size_t i = 0; i < exact.size(); ++i)
+    total += std::abs(exact[i] - quantized[i]);
+  EXPECT_LT(total / static_cast<long>(exact.size()), 8);
+}
+
+TEST(JpegDecode, ForcedTrueColourWidensThroughTheColourMap) {
+  const Bytes file = testing::MakeJpeg(48, 40, testing::Gradient);
+  TJpegImage palette_image;
+  palette_image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(palette_image, file);
+  const Bytes via_palette = testing::PixelsBGR(*palette_image.GetDecoded());
+
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, file);
+  TBitmap* bitmap = image.DecodeBitmap(nullptr, true);
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(testing::PixelsBGR(*bitmap), via_palette);
+
+  // Gray files widen to their gray levels.
+  const Bytes gray = testing::MakeJpeg(20, 20, testing::Gradient, {90, false, true});
+  TJpegImage gray_palette, gray_wide;
+  LoadBytes(gray_palette, gray);
+  LoadBytes(gray_wide, gray);
+  EXPECT_EQ(testing::PixelsBGR(*gray_wide.DecodeBitmap(nullptr, true)),
+            testing::PixelsBGR(*gray_palette.GetDecoded()));
+}
+
+TEST(JpegDecode, GrayOutputOfAColourFile) {
+  TJpegImage image;
+  image.SetGrayOutput(true);
+  LoadBytes(image, testing::MakeJpeg(16, 16, testing::Gradient));
+  TBitmap* bitmap = image.GetDecoded();
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+  for (const TPaletteEntry& e : GetPaletteEntries(bitmap->GetPalette(), 0, 256))
+    EXPECT_TRUE(e.Red == e.Green && e.Green == e.Blue);
+}
+
+// ---- CMYK ----
+
+// One pixel of stored samples c, m, y, k decoded, as blue, green, red.
+std::array<uint8_t, 3> DecodeCmykPixel(std::array<uint8_t, 4> samples, bool adobe, bool ycck,
+                                       TJpegOutputDepth depth = TJpegOutputDepth::odTrueColor) {
+  TJpegImage image;
+  image.SetOutputDepth(depth);
+  LoadBytes(image, testing::MakeCmykJpeg(
+                       16, 16, [&](int, int) { return samples; }, adobe, ycck));
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf24bit);
+  const uint8_t* p = bitmap->ScanLine(8) + 3 * 8;
+  return {p[0], p[1], p[2]};
+}
+
+TEST(JpegDecodeCmyk, NoInkGives254InEveryKindOfFile) {
+  const std::array<uint8_t, 3> no_ink = {254, 254, 254};
+  // With the Adobe marker 255 means no ink, without it 0 does.
+  EXPECT_EQ(DecodeCmykPixel({255, 255, 255, 255}, true, false), no_ink);
+  EXPECT_EQ(DecodeCmykPixel({0, 0, 0, 0}, false, false), no_ink);
+  EXPECT_EQ(DecodeCmykPixel({255, 255, 255, 255}, true, true), no_ink);
+  // Palette output gives way to true colour for CMYK.
+  EXPECT_EQ(DecodeCmykPixel({0, 0, 0, 0}, false, false, TJpegOutputDepth::odPalette), no_ink);
+}
+
+TEST(JpegDecodeCmyk, InkGoesThroughTheWeightedFormula) {
+  // Full black alone: a light gray.
+  EXPECT_EQ(DecodeCmykPixel({0, 0, 0, 255}, false, false), (std::array<uint8_t, 3>{207, 195, 183}));
+  EXPECT_EQ(DecodeCmykPixel({255, 255, 255, 0}, true, false),
+            (std::array<uint8_t, 3>{207, 195, 183}));
+  // Full cyan alone, from a YCCK file (quality 100 keeps it within a step).
+  const std::array<uint8_t, 3> cyan = DecodeCmykPixel({0, 255, 255, 255}, true, true);
+  EXPECT_NEAR(cyan[0], 225, 2);
+  EXPECT_NEAR(cyan[1], 195, 2);
+  EXPECT_NEAR(cyan[2], 33, 2);
+}
+
+TEST(JpegDecodeCmyk, RawRowsComeBeforeTheConversion) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeCmykJpeg(
+                       8, 4,
+                       [](int, int) {
+                         return std::array<uint8_t, 4>{255, 255, 255, 255};
+                       },
+                       true, false));
+  int calls = 0;
+  TJpegDecodeOptions options;
+  options.OnRawRows = [&](TJpegImage& sender, uint8_t* buffer, int32_t rows, bool inverted) {
+    ++calls;
+    EXPECT_EQ(&sender, &image);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(inverted);
+    EXPECT_EQ(buffer[0], 255);
+    std::fill(buffer, buffer + 8 * 4, 0);  // now full ink of every colour: black
+  };
+  TBitmap* bitmap = image.DecodeBitmap(&options, false);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(bitmap->GetPixel(3, 2), clBlack);
+}
+
+// ---- Hostile sizes ----
+
+// The file with the frame size in its start-of-frame header replaced.
+Bytes WithFrameSize(Bytes file, uint16_t width, uint16_t height) {
+  for (size_t i = 0; i + 8 < file.size(); ++i)
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = static_cast<uint8_t>(height >> 8);
+      file[i + 6] = static_cast<uint8_t>(height);
+      file[i + 7] = static_cast<uint8_t>(width >> 8);
+      file[i + 8] = static_cast<uint8_t>(width);
+      return file;
+    }
+  ADD_FAILURE() << "no frame header";
+  return file;
+}
+
+TEST(JpegDecodeLimits, PicturesTooLargeForABitmapFailBeforeDecoding) {
+  TJpegImage image;
+  LoadBytes(image, WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient), 65000, 65000));
+  EXPECT_EQ(image.Width(), 65000);
+  EXPECT_THROW(image.GetDecoded(), EInvalidGraphic);
+  EXPECT_EQ(image.DecodedBitmap()->Width(), 0);
+}
+
+TEST(JpegDecodeLimits, WholeImageBuffersBeyondTheLimitAreTheCodecsError) {
+  // 18000 x 18000 fits a bitmap, but the coefficients of a progressive file without chroma
+  // subsampling would take 2 GB.
+  testing::JpegSettings settings;
+  settings.progressive = true;
+  settings.full_chroma = true;
+  TJpegImage image;
+  LoadBytes(image,
+            WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient, settings), 18000, 18000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
+// ---- Options ----
+
+TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(10, 10, [](int, int) { return testing::Rgb{0, 0, 255}; }));
+  TJpegDecodeOptions options;
+  options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 2;
+  options.Background = clRed;
+  TBitmap* bitmap = image.DecodeBitmap(&options, false);
+  ASSERT_EQ(bitmap->Width(), 14);
+  ASSERT_EQ(bitmap->Height(), 14);
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 14; ++x) {
+      const bool margin = x < 2 || y < 2 || x >= 12 || y >= 12;
+      const TColor c = bitmap->GetPixel(x, y);
+      if (margin)
+        EXPECT_EQ(c, clRed) << x << "," << y;
+      else
+        EXPECT_GT(GetBValue(c), 240) << x << "," << y;
+    }
+}
+
+TEST(JpegDecodeOptions, NegativeMarginsAreRefused) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(10, 10, testing::Gradient));
+  TJpegDecodeOptions options;
+  options.MarginLeft = -1;
+  EXPECT_THROW(image.DecodeBitmap(&options, false), EInvalidGraphicOperation);
+}
+
+TEST(JpegDecodeOptions, ReloadDecodesAgain) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(10, 10, testing::Gradient));
+  TBitmap* first = image.GetDecoded();
+  TJpegDecodeOptions options;
+  EXPECT_EQ(image.DecodeBitmap(&options, false), first);
+  options.Reload = true;
+  options.MarginTop = 1;
+  TBitmap* second = image.DecodeBitmap(&options, false);
+  EXPECT_EQ(second->Height(), 11);
+}
+
+TEST(JpegDecodeOptions, RowsReadyReportsEvery32RowsAndTheLast) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(8, 70, testing::Gradient));
+  std::vector<TJpegRowsInfo> with_rows;
+  int checkpoints = 0;
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [&](const TJpegRowsInfo& info, bool& stop) {
+    EXPECT_FALSE(stop);
+    EXPECT_EQ(info.Sender, &image);
+    ++checkpoints;
+    if (info.TargetBitmap) {
+      with_rows.push_back(info);
+    } else {
+      EXPECT_EQ(info.FirstNewRow, 0);
+      EXPECT_EQ(info.LastNewRow, 0);
+    }
+  };
+  TBitmap* bitmap = image.DecodeBitmap(&options, false);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(with_rows.size(), 3u);
+  EXPECT_EQ(with_rows[0].FirstNewRow, 0);
+  EXPECT_EQ(with_rows[0].LastNewRow, 31);
+  EXPECT_EQ(with_rows[1].FirstNewRow, 32);
+  EXPECT_EQ(with_rows[1].LastNewRow, 63);
+  EXPECT_EQ(with_rows[2].FirstNewRow, 64);
+  EXPECT_EQ(with_rows[2].LastNewRow, 69);
+  EXPECT_EQ(with_rows[2].CurrentRow, 69);
+  EXPECT_EQ(with_rows[2].TargetBitmap, bitmap);
+  // Six on the way to the first row (before and after set-up, after the palette, after sizing,
+  // before the palette from the codec, before the rows), one per row, one before finishing.
+  EXPECT_EQ(checkpoints, 6 + 70 + 1);
+}
+
+TEST(JpegDecodeOptions, StoppingAtACheckpointReturnsNone) {
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(8, 70, testing::Gradient));
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [&](const TJpegRowsInfo& info, bool& stop) {
+    stop = info.TargetBitmap != nullptr;  // at the first checkpoint with rows
+  };
+  EXPECT_EQ(image.DecodeBitmap(&options, false), nullptr);
+  // The bitmap stays in the image, with its first 32 rows.
+  ASSERT_NE(image.DecodedBitmap(), nullptr);
+  EXPECT_EQ(image.GetDecoded(), image.DecodedBitmap());
+
+  // Stopping before anything happens.
+  TJpegImage other;
+  LoadBytes(other, testing::MakeJpeg(8, 8, testing::Gradient));
+  options.OnRowsReady = [](const TJpegRowsInfo&, bool& stop) { stop = true; };
+  EXPECT_EQ(other.DecodeBitmap(&options, false), nullptr);
+}
+
+// ---- Progressive display ----
+
+TEST(JpegDecodeProgressive, ShowingTheScansEndsWithTheFinalPicture) {
+  const Bytes file = testing::MakeJpeg(64, 48, testing::Gradient, {90, true});
+  TJpegImage plain, shown;
+  LoadBytes(plain, file);
+  LoadBytes(shown, file);
+  shown.SetShowScans(true);
+  int passes_seen = 0;
+  int last_row = -1;
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [&](const TJpegRowsInfo& info, bool&) {
+    if (info.TargetBitmap && info.CurrentRow < last_row) ++passes_seen;
+    if (info.TargetBitmap) last_row = info.CurrentRow;
+  };
+  TBitmap* bitmap = shown.DecodeBitmap(&options, false);
+  EXPECT_GE(passes_seen, 3);  // every scan drawn over the previous one
+  EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::PixelsBGR(*plain.GetDecoded()));
+}
+
+TEST(JpegDecodeProgressive, ShowingTheScansWithPaletteOutput) {
+  const Bytes file = testing::MakeJpeg(64, 48, testing::Gradient, {90, true});
+  TJpegImage image;
+  LoadBytes(image, file);
+  image.SetShowScans(true);
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  TBitmap* bitmap = image.GetDecoded();
+  ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+  const size_t colours = GetPaletteEntries(bitmap->GetPalette(), 0, 256).size();
+  EXPECT_GT(colours, 100u);
+  EXPECT_LE(colours, 236u);
+  EXPECT_LT(*DistinctIndexes(*bitmap).rbegin(), static_cast<int>(colours));
+}
+
+TEST(JpegDecodeFast, FastestSpeedStillDecodes) {
+  const Bytes file = testing::MakeJpeg(32, 32, testing::Gradient);
+  TJpegImage image;
+  image.SetDecodeSpeed(TJpegDecodeSpeed::dsFastest);
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, file);
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(bitmap->Width(), 32);
+}
+
+// ---- Palettes from outside ----
+
+TEST(JpegDecodePalette, AHeldPaletteSteersPaletteOutput) {
+  const testing::RgbPattern halves = [](int x, int) {
+    return x < 8 ? testing::Rgb{250, 10, 10} : testing::Rgb{10, 10, 250};
+  };
+  for (bool progressive_shown : {false, true}) {
+    SCOPED_TRACE(progressive_shown ? "progressive, scan by scan" : "baseline");
+    TJpegImage image;
+    image.SetOutputDepth(TJpegOutputDepth::odPalette);
+    image.SetShowScans(progressive_shown);
+    LoadBytes(image, testing::MakeJpeg(16, 16, halves, {90, progressive_shown}));
+    const HPalette palette = CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}});
+    image.SetPalette(palette);
+    EXPECT_EQ(image.HeldPalette(), palette);
+    TBitmap* bitmap = image.GetDecoded();
+    ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_NE(bitmap->GetPalette(), palette);  // a copy
+    EXPECT_EQ(GetPaletteEntries(bitmap->GetPalette(), 0, 256).size(), 3u);
+    EXPECT_EQ(bitmap->GetPixel(2, 5), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap->GetPixel(13, 5), RGB(0, 0, 255));
+    EXPECT_EQ(image.HeldPalette(), palette);  // still held
+  }
+}
+
+TEST(JpegDecodePalette, GrayOutputMakesItsOwnLevelsDespiteAHeldPalette) {
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, testing::MakeJpeg(16, 16, testing::Gradient, {90, false, true}));
+  const HPalette palette = CreatePalette({{255, 0, 0, 0}, {0, 0, 255, 0}});
+  image.SetPalette(palette);
+  TBitmap* bitmap = image.GetDecoded();
+  const std::vector<TPaletteEntry> entries = GetPaletteEntries(bitmap->GetPalette(), 0, 256);
+  ASSERT_GT(entries.size(), 2u);
+  for (const TPaletteEntry& e : entries)
+    EXPECT_TRUE(e.Red == e.Green && e.Green == e.Blue);
+  EXPECT_EQ(image.HeldPalette(), palette);
+}
+
+TEST(JpegDecodePalette, SettingAnotherPaletteDropsTheBitmap) {
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, testing::MakeJpeg(16, 16, testing::Gradient));
+  image.GetDecoded();
+  int changes = 0;
+  image.OnChange = [&](TGraphic&) { ++changes; };
+  image.SetPalette(CreatePalette({{1, 2, 3, 0}}));
+  EXPECT_EQ(image.DecodedBitmap(), nullptr);
+  EXPECT_EQ(changes, 1);
+  // A bitmap that is the image's only picture is kept.
+  TBitmap source;
+  source.SetPixelFormat(TPixelFormat::pf24bit);
+  source.SetSize(2, 2);
+  TJpegImage only_bitmap;
+  only_bitmap.Assign(source);
+  only_bitmap.SetPalette(CreatePalette({{1, 2, 3, 0}}));
+  EXPECT_NE(only_bitmap.DecodedBitmap(), nullptr);
+}
+
+TEST(JpegDecodePalette, TrueColourDecodingDeletesAHeldPalette) {
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odTrueColor);
+  LoadBytes(image, testing::MakeJpeg(8, 8, testing::Gradient));
+  image.SetPalette(CreatePalette({{1, 2, 3, 0}}));
+  image.GetDecoded();
+  EXPECT_EQ(image.HeldPalette(), 0u);
+}
+
+}  // namespace
+}  // namespace vestrel
