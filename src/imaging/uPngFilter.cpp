@@ -13,7 +13,15 @@ namespace vestrel {
 namespace {
 
 void UnfilterUp(uint8_t* __restrict row, const uint8_t* __restrict raw, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i filtered = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(above, filtered));
+  }
+#endif
+  for (; i < n; ++i)
     row[i] = static_cast<uint8_t>(row[i] + raw[i]);
 }
 
@@ -54,18 +62,51 @@ void UnfilterPaethBytes(uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
 #if defined(__SSE2__)
 
 // Whole pixels of 3, 4, 6 or 8 bytes, one pixel per step in 16-bit lanes. Loads and stores
-// move exactly one pixel so that nothing beyond the row is touched.
+// move exactly one pixel, so that nothing beyond the row is touched, and go through general
+// registers in whole words: assembling a pixel in memory from smaller pieces would stall the
+// load that follows.
+template <typename T>
+T LoadWord(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void StoreWord(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
 template <int kBpp>
 __m128i LoadPixel(const uint8_t* p) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, kBpp);
-  return _mm_cvtsi64_si128(static_cast<long long>(v));
+  if (kBpp == 3)
+    return _mm_cvtsi32_si128(static_cast<int>(LoadWord<uint16_t>(p) | uint32_t{p[2]} << 16));
+  if (kBpp == 4) return _mm_cvtsi32_si128(static_cast<int>(LoadWord<uint32_t>(p)));
+  if (kBpp == 6)
+    return _mm_cvtsi64_si128(
+        static_cast<long long>(LoadWord<uint32_t>(p) | uint64_t{LoadWord<uint16_t>(p + 4)} << 32));
+  return _mm_cvtsi64_si128(static_cast<long long>(LoadWord<uint64_t>(p)));
 }
 
 template <int kBpp>
 void StorePixel(uint8_t* p, __m128i bytes) {
+  if (kBpp == 3 || kBpp == 4) {
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    if (kBpp == 4) {
+      StoreWord<uint32_t>(p, v);
+    } else {
+      StoreWord<uint16_t>(p, static_cast<uint16_t>(v));
+      p[2] = static_cast<uint8_t>(v >> 16);
+    }
+    return;
+  }
   const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
-  std::memcpy(p, &v, kBpp);
+  if (kBpp == 8) {
+    StoreWord<uint64_t>(p, v);
+  } else {
+    StoreWord<uint32_t>(p, static_cast<uint32_t>(v));
+    StoreWord<uint16_t>(p + 4, static_cast<uint16_t>(v >> 32));
+  }
 }
 
 template <int kBpp>

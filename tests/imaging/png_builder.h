@@ -46,18 +46,19 @@ class PngBuilder {
   PngBuilder& Chunk(const char* type, const Bytes& data, bool bad_crc = false,
                     int64_t length = -1) {
     const Bytes type_and_data = Bytes(type, 4) + data;
-    uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
-              static_cast<uInt>(type_and_data.size())));
+    uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
+                                    static_cast<uInt>(type_and_data.size())));
     if (bad_crc) crc ^= 1;
-    bytes_ += BE32(static_cast<uint32_t>(length < 0 ? data.size() : length)) + type_and_data +
-              BE32(crc);
+    bytes_ +=
+        BE32(static_cast<uint32_t>(length < 0 ? data.size() : length)) + type_and_data + BE32(crc);
     return *this;
   }
   PngBuilder& Ihdr(const IhdrFields& f) { return Chunk("IHDR", IhdrData(f)); }
   PngBuilder& Plte(const std::vector<uint32_t>& rgb) {
     Bytes data;
-    for (uint32_t c : rgb) data += Bytes{char(c >> 16), char(c >> 8), char(c)};
+    for (uint32_t c : rgb)
+      data += Bytes{char(c >> 16), char(c >> 8), char(c)};
     return Chunk("PLTE", data);
   }
   // Image data: the filtered rows (filter byte included), compressed.
@@ -96,11 +97,20 @@ inline Bytes FilterRow(int type, const Bytes& row, const Bytes& prev, int bpp) {
     const int x = at(row, i), a = at(row, i - bpp), b = at(prev, i), c = at(prev, i - bpp);
     int predicted = 0;
     switch (type) {
-      case 1: predicted = a; break;
-      case 2: predicted = b; break;
-      case 3: predicted = (a + b) / 2; break;
-      case 4: predicted = Paeth(a, b, c); break;
-      default: break;
+      case 1:
+        predicted = a;
+        break;
+      case 2:
+        predicted = b;
+        break;
+      case 3:
+        predicted = (a + b) / 2;
+        break;
+      case 4:
+        predicted = Paeth(a, b, c);
+        break;
+      default:
+        break;
     }
     out += static_cast<char>((x - predicted) & 0xFF);
   }
@@ -145,7 +155,8 @@ inline Bytes EncodeImage(const PixelImage& image, bool interlaced, const std::ve
   const int bpp = image.bits_per_pixel / 8 < 1 ? 1 : image.bits_per_pixel / 8;
   if (!interlaced) {
     std::vector<Bytes> rows;
-    for (const auto& r : image.rows) rows.push_back(PackRow(r, image.bits_per_pixel));
+    for (const auto& r : image.rows)
+      rows.push_back(PackRow(r, image.bits_per_pixel));
     return FilterRows(rows, bpp, types);
   }
   static const int kPass[7][4] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
@@ -155,7 +166,8 @@ inline Bytes EncodeImage(const PixelImage& image, bool interlaced, const std::ve
     std::vector<Bytes> rows;
     for (int y = p[0]; y < image.height(); y += p[1]) {
       std::vector<uint64_t> sub;
-      for (int x = p[2]; x < image.width(); x += p[3]) sub.push_back(image.rows[y][x]);
+      for (int x = p[2]; x < image.width(); x += p[3])
+        sub.push_back(image.rows[y][x]);
       if (!sub.empty()) rows.push_back(PackRow(sub, image.bits_per_pixel));
     }
     out += FilterRows(rows, bpp, types);

@@ -73,8 +73,8 @@ TEST(Crc32Test, MatchesTheStandardCrc) {
   CrcUpdate(crc, data.data(), 4);
   CrcUpdate(crc, data.data() + 4, static_cast<int32_t>(data.size()) - 4);
   CrcFinish(crc);
-  EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                       static_cast<uInt>(data.size())));
+  EXPECT_EQ(crc,
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
   CrcInit(crc);
   CrcUpdate(crc, "IEND", 4);
   CrcFinish(crc);
@@ -120,7 +120,8 @@ TEST(PngOpenTest, RefusesWhatIsNotAPngFile) {
       {"first chunk length 2^31",
        PngBuilder().Chunk("IHDR", PngBuilder::IhdrData(Rgb2x1()), false, 0x80000000u).bytes()},
   };
-  for (const Case& c : cases) EXPECT_EQ(Open(c.bytes), "Invalid file") << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(Open(c.bytes), "Invalid file") << c.what;
 }
 
 TEST(PngOpenTest, ChecksTheHeaderMethodsInOrder) {
@@ -158,13 +159,13 @@ TEST(PngOpenTest, RefusesDimensionsTooLargeForABitmap) {
     uint8_t depth, type;
     bool refused;
   } cases[] = {
-      {0x80000000u, 1, 8, 2, true},    // negative as a signed width
-      {1, 0xFFFFFFFFu, 8, 2, true},    // likewise the height
-      {65536, 65536, 8, 2, true},      // 12 GiB of bitmap
+      {0x80000000u, 1, 8, 2, true},  // negative as a signed width
+      {1, 0xFFFFFFFFu, 8, 2, true},  // likewise the height
+      {65536, 65536, 8, 2, true},    // 12 GiB of bitmap
       {0x7FFFFFFFu, 0x7FFFFFFFu, 1, 0, true},
-      {20000, 17895, 8, 2, false},     // just under 1 GiB: opens (nothing is allocated yet)
-      {20000, 17896, 8, 2, true},      // just over
-      {5000000, 1, 255, 6, true},      // a row of 5000000 x 4 x 255 bits
+      {20000, 17895, 8, 2, false},  // just under 1 GiB: opens (nothing is allocated yet)
+      {20000, 17896, 8, 2, true},   // just over
+      {5000000, 1, 255, 6, true},   // a row of 5000000 x 4 x 255 bits
   };
   for (const Case& c : cases) {
     IhdrFields f;
@@ -192,8 +193,8 @@ TEST(PngOpenTest, ChecksTheHeaderCrcOverTheBytesItReads) {
 
 TEST(PngOpenTest, ReportsCutChunksAsReadErrors) {
   const Bytes png = PngBuilder().Ihdr(Rgb2x1()).bytes();
-  EXPECT_EQ(Open(png.substr(0, 12)), "Stream read error");  // chunk header cut
-  EXPECT_EQ(Open(png.substr(0, 25)), "Stream read error");  // header data cut
+  EXPECT_EQ(Open(png.substr(0, 12)), "Stream read error");              // chunk header cut
+  EXPECT_EQ(Open(png.substr(0, 25)), "Stream read error");              // header data cut
   EXPECT_EQ(Open(png.substr(0, png.size() - 1)), "Stream read error");  // CRC cut
 }
 
@@ -268,7 +269,8 @@ const Bytes kIndexRows = Bytes("\0\0\0\1", 4);
 TEST(PngPaletteTest, ReadsWholeEntriesAndChecksTheCrc) {
   // 7 bytes: two entries, the seventh byte only goes through the CRC.
   const Bytes plte = Bytes("\x10\x20\x30\x40\x50\x60\x70", 7);
-  const Bytes png = PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", plte).Idat(kIndexRows).Iend().bytes();
+  const Bytes png =
+      PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", plte).Idat(kIndexRows).Iend().bytes();
   TReadOnlyMemoryStream stream(png.data(), static_cast<int64_t>(png.size()));
   TPngFile file;
   file.OpenStream(stream);
@@ -284,23 +286,30 @@ TEST(PngPaletteTest, ReadsWholeEntriesAndChecksTheCrc) {
   Bytes damaged = png;
   damaged[damaged.find("PLTE") + 4 + 6] = 0x71;
   EXPECT_EQ(Decode(damaged), "CRC32 Mismatch");
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", plte, true).Idat(kIndexRows).bytes()),
-            "CRC32 Mismatch");
+  EXPECT_EQ(
+      Decode(PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", plte, true).Idat(kIndexRows).bytes()),
+      "CRC32 Mismatch");
 }
 
 TEST(PngPaletteTest, IsLookedForInTheWholeFile) {
   const std::vector<uint32_t> colors = {0x112233, 0x445566};
   TBitmap bitmap;
   // After the image data, and even after IEND.
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Plte(colors).Iend().bytes(), &bitmap), "");
+  EXPECT_EQ(
+      Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Plte(colors).Iend().bytes(), &bitmap),
+      "");
   EXPECT_EQ(bitmap.GetPixel(0, 0), RGB(0x11, 0x22, 0x33));
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Iend().Plte(colors).bytes(), &bitmap), "");
+  EXPECT_EQ(
+      Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Iend().Plte(colors).bytes(), &bitmap),
+      "");
   EXPECT_EQ(bitmap.GetPixel(0, 1), RGB(0x44, 0x55, 0x66));
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Iend().bytes()), "Palette not found");
+  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Idat(kIndexRows).Iend().bytes()),
+            "Palette not found");
 }
 
 TEST(PngPaletteTest, IsNotReadForOtherColourTypes) {
-  const Bytes png = PngBuilder().Ihdr(Rgb2x1()).Chunk("PLTE", Bytes(6, 'x'), true).Idat(kRgbRow).Iend().bytes();
+  const Bytes png =
+      PngBuilder().Ihdr(Rgb2x1()).Chunk("PLTE", Bytes(6, 'x'), true).Idat(kRgbRow).Iend().bytes();
   EXPECT_EQ(Decode(png), "");
   TReadOnlyMemoryStream stream(png.data(), static_cast<int64_t>(png.size()));
   TPngFile file;
@@ -310,14 +319,17 @@ TEST(PngPaletteTest, IsNotReadForOtherColourTypes) {
 
 TEST(PngPaletteTest, IndexesBeyondThePaletteAreBlack) {
   TBitmap bitmap;
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Palette1x2()).Plte({0xFFFFFF}).Idat(kIndexRows).bytes(), &bitmap), "");
+  EXPECT_EQ(
+      Decode(PngBuilder().Ihdr(Palette1x2()).Plte({0xFFFFFF}).Idat(kIndexRows).bytes(), &bitmap),
+      "");
   EXPECT_EQ(bitmap.GetPixel(0, 0), RGB(255, 255, 255));
   EXPECT_EQ(bitmap.GetPixel(0, 1), RGB(0, 0, 0));
 }
 
 TEST(PngPaletteTest, ACutPaletteIsAReadErrorWithoutAllocatingItsLength) {
   // The length field promises 300 MB; the file holds 6 bytes.
-  const Bytes png = PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", Bytes(6, 'x'), false, 300000000).bytes();
+  const Bytes png =
+      PngBuilder().Ihdr(Palette1x2()).Chunk("PLTE", Bytes(6, 'x'), false, 300000000).bytes();
   EXPECT_EQ(Decode(png), "Stream read error");
 }
 
@@ -337,12 +349,25 @@ TEST(PngImageDataTest, JoinsTheFirstRunOfIdatChunks) {
   const Bytes z = testing::Zlib(kRgbRow);
   TBitmap bitmap;
   // Split over three chunks, one of them empty.
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", z.substr(0, 3)).Chunk("IDAT", "")
-                       .Chunk("IDAT", z.substr(3)).Iend().bytes(), &bitmap), "");
+  EXPECT_EQ(Decode(PngBuilder()
+                       .Ihdr(Rgb2x1())
+                       .Chunk("IDAT", z.substr(0, 3))
+                       .Chunk("IDAT", "")
+                       .Chunk("IDAT", z.substr(3))
+                       .Iend()
+                       .bytes(),
+                   &bitmap),
+            "");
   EXPECT_EQ(bitmap.GetPixel(0, 0), RGB(255, 0, 0));
   // A run broken by another chunk: only the first part is inflated.
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", z.substr(0, 5)).Chunk("tEXt", "a")
-                       .Chunk("IDAT", z.substr(5)).Iend().bytes()), "Stream read error");
+  EXPECT_EQ(Decode(PngBuilder()
+                       .Ihdr(Rgb2x1())
+                       .Chunk("IDAT", z.substr(0, 5))
+                       .Chunk("tEXt", "a")
+                       .Chunk("IDAT", z.substr(5))
+                       .Iend()
+                       .bytes()),
+            "Stream read error");
   // An image data chunk after IEND is found like any other.
   EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Iend().Idat(kRgbRow).bytes(), &bitmap), "");
   EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(0, 0, 255));
@@ -361,18 +386,33 @@ TEST(PngImageDataTest, DamagedOrShortDataFails) {
 
 TEST(PngWalkTest, HugeLengthsRaiseAndTheWalkNeverGoesBack) {
   // A chunk length of 2^31 or more in the walk.
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Chunk("tEXt", "abc", false, 0xFFFFFFF0u).Idat(kRgbRow).bytes()),
+  EXPECT_EQ(Decode(PngBuilder()
+                       .Ihdr(Rgb2x1())
+                       .Chunk("tEXt", "abc", false, 0xFFFFFFF0u)
+                       .Idat(kRgbRow)
+                       .bytes()),
             "Invalid file");
   // A length just below 2^31 jumps past the end: the walk ends without finding the data.
-  EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Chunk("tEXt", "abc", false, 0x7FFFFFFFu).Idat(kRgbRow).bytes()),
+  EXPECT_EQ(Decode(PngBuilder()
+                       .Ihdr(Rgb2x1())
+                       .Chunk("tEXt", "abc", false, 0x7FFFFFFFu)
+                       .Idat(kRgbRow)
+                       .bytes()),
             "Stream read error");
   // An image data chunk cut by the end of the file still gives what it holds.
-  const Bytes cut = PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", testing::Zlib(kRgbRow), false, 0x40000000).bytes();
+  const Bytes cut =
+      PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", testing::Zlib(kRgbRow), false, 0x40000000).bytes();
   EXPECT_EQ(Decode(cut), "");
 }
 
 TEST(PngWalkTest, FindsChunksThroughTheWalk) {
-  const Bytes png = PngBuilder().Ihdr(Rgb2x1()).Chunk("tEXt", "abc").Idat(kRgbRow).Iend().Chunk("zzZZ", "").bytes();
+  const Bytes png = PngBuilder()
+                        .Ihdr(Rgb2x1())
+                        .Chunk("tEXt", "abc")
+                        .Idat(kRgbRow)
+                        .Iend()
+                        .Chunk("zzZZ", "")
+                        .bytes();
   TReadOnlyMemoryStream stream(png.data(), static_cast<int64_t>(png.size()));
   TPngFile file;
   file.OpenStream(stream);

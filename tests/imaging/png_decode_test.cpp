@@ -30,8 +30,8 @@ PixelImage RandomImage(int width, int height, int color_type, int depth, uint32_
   std::mt19937 random(seed);
   PixelImage image;
   image.bits_per_pixel = SamplesOf(color_type) * depth;
-  const uint64_t mask = image.bits_per_pixel >= 64 ? ~uint64_t{0}
-                                                   : (uint64_t{1} << image.bits_per_pixel) - 1;
+  const uint64_t mask =
+      image.bits_per_pixel >= 64 ? ~uint64_t{0} : (uint64_t{1} << image.bits_per_pixel) - 1;
   for (int y = 0; y < height; ++y) {
     std::vector<uint64_t> row;
     for (int x = 0; x < width; ++x)
@@ -45,7 +45,8 @@ PixelImage RandomImage(int width, int height, int color_type, int depth, uint32_
 struct Expected {
   uint8_t b, g, r, a;
 };
-Expected ExpectedPixel(uint64_t v, int color_type, int depth, const std::vector<uint32_t>& palette) {
+Expected ExpectedPixel(uint64_t v, int color_type, int depth,
+                       const std::vector<uint32_t>& palette) {
   auto sample = [&](int k) {  // sample k of the pixel, reduced to its most significant byte
     const int samples = SamplesOf(color_type);
     const uint64_t s = (v >> (depth * (samples - 1 - k))) & ((uint64_t{1} << depth) - 1);
@@ -131,15 +132,15 @@ TEST(PngGeometryTest, RowAndPixelBytes) {
     int64_t row_bytes;
     int32_t pixel_bytes;
   } cases[] = {
-      {1, 0, 1, 1, 1},   {8, 0, 1, 1, 1},    {9, 0, 1, 2, 1},    {3, 0, 2, 1, 1},
-      {5, 0, 4, 3, 1},   {5, 3, 8, 5, 1},    {5, 0, 16, 10, 2},  {5, 4, 8, 10, 2},
-      {5, 2, 8, 15, 3},  {5, 6, 8, 20, 4},   {5, 2, 16, 30, 6},  {5, 6, 16, 40, 8},
-      {0, 2, 8, 0, 3},   {3, 2, 4, 5, 1},    {1, 2, 9, 4, 3},
+      {1, 0, 1, 1, 1},   {8, 0, 1, 1, 1},   {9, 0, 1, 2, 1},  {3, 0, 2, 1, 1},  {5, 0, 4, 3, 1},
+      {5, 3, 8, 5, 1},   {5, 0, 16, 10, 2}, {5, 4, 8, 10, 2}, {5, 2, 8, 15, 3}, {5, 6, 8, 20, 4},
+      {5, 2, 16, 30, 6}, {5, 6, 16, 40, 8}, {0, 2, 8, 0, 3},  {3, 2, 4, 5, 1},  {1, 2, 9, 4, 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RowBytesFor(c.width, c.color_type, c.depth), c.row_bytes)
         << c.width << " " << c.color_type << " " << c.depth;
-    EXPECT_EQ(PixelBytesFor(c.color_type, c.depth), c.pixel_bytes) << c.color_type << " " << c.depth;
+    EXPECT_EQ(PixelBytesFor(c.color_type, c.depth), c.pixel_bytes)
+        << c.color_type << " " << c.depth;
   }
   EXPECT_THROW(SamplesPerPixel(1), Exception);
 }
@@ -149,7 +150,8 @@ TEST(PngGeometryTest, PassSizesFollowAdam7) {
                                   {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
   auto count = [](int size, int first, int step) {
     int n = 0;
-    for (int v = first; v < size; v += step) ++n;
+    for (int v = first; v < size; v += step)
+      ++n;
     return n;
   };
   for (int size = 0; size <= 33; ++size) {
@@ -181,7 +183,8 @@ TEST(PngGeometryTest, PassSizesFollowAdam7) {
   TPngFile file;
   file.OpenStream(stream);
   const int columns[7] = {1, 1, 2, 1, 3, 2, 5};
-  for (int p = 1; p <= 7; ++p) EXPECT_EQ(file.PassColumns(p), columns[p - 1]);
+  for (int p = 1; p <= 7; ++p)
+    EXPECT_EQ(file.PassColumns(p), columns[p - 1]);
   EXPECT_EQ(file.PassRows(3), 0);
   EXPECT_EQ(file.PassRows(5), 1);
   EXPECT_EQ(file.PassRows(7), 1);
@@ -189,7 +192,7 @@ TEST(PngGeometryTest, PassSizesFollowAdam7) {
 
 TEST(PngFilterTest, PaethPredictorPrefersLeftThenAbove) {
   EXPECT_EQ(PaethPredictor(10, 10, 10), 10);
-  EXPECT_EQ(PaethPredictor(1, 2, 3), 1);    // p = 0: left is nearest
+  EXPECT_EQ(PaethPredictor(1, 2, 3), 1);      // p = 0: left is nearest
   EXPECT_EQ(PaethPredictor(10, 20, 10), 20);  // p = 20: above
   EXPECT_EQ(PaethPredictor(10, 20, 25), 10);  // p = 5
   EXPECT_EQ(PaethPredictor(20, 10, 15), 15);  // p = 15: upper left
@@ -210,7 +213,8 @@ TEST(PngFilterTest, EveryFilterReconstructsEveryPixelSize) {
         const PixelImage image =
             RandomImage(width, 4, format.color_type, format.depth, filter * 100 + width);
         std::vector<uint32_t> palette;
-        for (uint32_t k = 0; k < 16; ++k) palette.push_back(k * 0x0F0E0D);
+        for (uint32_t k = 0; k < 16; ++k)
+          palette.push_back(k * 0x0F0E0D);
         Decoded d;
         DecodeInto(BuildPng(image, format.color_type, format.depth, false, {filter}, palette), d);
         ExpectImage(d, image, format.color_type, format.depth, palette,
@@ -225,8 +229,10 @@ TEST(PngFilterTest, UnfilterWorksInPlaceForOddPixelDistances) {
   for (int filter = 1; filter <= 4; ++filter) {
     std::mt19937 random(filter);
     Bytes prev(23, '\0'), row(23, '\0');
-    for (auto& c : prev) c = static_cast<char>(random());
-    for (auto& c : row) c = static_cast<char>(random());
+    for (auto& c : prev)
+      c = static_cast<char>(random());
+    for (auto& c : row)
+      c = static_cast<char>(random());
     Bytes raw = testing::FilterRow(filter, row, prev, 5).substr(1);
     Bytes work = prev;
     Unfilter(static_cast<uint8_t>(filter), reinterpret_cast<uint8_t*>(&work[0]),
@@ -257,7 +263,7 @@ TEST(PngFilterTest, UnknownFilterTypeRaises) {
 TEST(PngConvertTest, EveryColourTypeAndDepth) {
   struct Format {
     int color_type, depth;
-  } formats[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8},  {2, 16}, {3, 1},
+  } formats[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
                  {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
   for (const Format& format : formats)
     for (bool interlaced : {false, true}) {
@@ -265,11 +271,12 @@ TEST(PngConvertTest, EveryColourTypeAndDepth) {
       std::vector<uint32_t> palette;
       // Fewer entries than indexes: the missing ones must come out black.
       const uint32_t entries = format.depth == 1 ? 2 : (1u << format.depth) * 3 / 4;
-      for (uint32_t k = 0; k < entries; ++k) palette.push_back(0x123456 * (k + 1));
+      for (uint32_t k = 0; k < entries; ++k)
+        palette.push_back(0x123456 * (k + 1));
       Decoded d;
-      DecodeInto(BuildPng(image, format.color_type, format.depth, interlaced, {0, 1, 2, 3, 4},
-                          palette),
-                 d);
+      DecodeInto(
+          BuildPng(image, format.color_type, format.depth, interlaced, {0, 1, 2, 3, 4}, palette),
+          d);
       ExpectImage(d, image, format.color_type, format.depth, palette,
                   "type " + std::to_string(format.color_type) + " depth " +
                       std::to_string(format.depth) + (interlaced ? " interlaced" : ""));
@@ -290,7 +297,8 @@ TEST(PngConvertTest, GreyLevelsOfLowDepths) {
     Decoded d;
     DecodeInto(BuildPng(image, 0, c.depth, false, {0}), d);
     ASSERT_EQ(d.error, "");
-    EXPECT_EQ(d.bitmap.GetPixel(0, 0), RGB(c.level, c.level, c.level)) << c.depth << " " << c.sample;
+    EXPECT_EQ(d.bitmap.GetPixel(0, 0), RGB(c.level, c.level, c.level))
+        << c.depth << " " << c.sample;
   }
 }
 
@@ -300,7 +308,8 @@ TEST(PngConvertTest, SixteenBitsGiveTheirHighBytes) {
   narrow.bits_per_pixel = 24;
   for (const auto& row : wide.rows) {
     std::vector<uint64_t> out;
-    for (uint64_t v : row) out.push_back((v >> 24 & 0xFF0000) | (v >> 16 & 0xFF00) | (v >> 8 & 0xFF));
+    for (uint64_t v : row)
+      out.push_back((v >> 24 & 0xFF0000) | (v >> 16 & 0xFF00) | (v >> 8 & 0xFF));
     narrow.rows.push_back(out);
   }
   Decoded d16, d8;
@@ -351,12 +360,15 @@ TEST(PngConvertTest, UnsupportedDepthsGiveAnUntouchedBitmapOfTheRightSize) {
   f.height = 2;
   f.bit_depth = 4;
   Decoded d;
-  DecodeInto(PngBuilder().Ihdr(f).Idat(Bytes("\0\xff\xff\xff\xff\xff\0\xff\xff\xff\xff\xff", 12)).bytes(), d);
+  DecodeInto(
+      PngBuilder().Ihdr(f).Idat(Bytes("\0\xff\xff\xff\xff\xff\0\xff\xff\xff\xff\xff", 12)).bytes(),
+      d);
   ASSERT_EQ(d.error, "");
   EXPECT_EQ(d.bitmap.GetWidth(), 3);
   EXPECT_EQ(d.bitmap.GetHeight(), 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(d.bitmap.GetPixel(x, y), RGB(0, 0, 0));
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(d.bitmap.GetPixel(x, y), RGB(0, 0, 0));
 }
 
 TEST(PngInterlaceTest, EmptyPassesAreSkippedWithoutReading) {
@@ -388,7 +400,8 @@ TEST(PngDecodeTest, AFileConvertsAgainWhileOpen) {
     TBitmap first, second;
     file.ConvertToBitmap(first);
     file.ConvertToBitmap(second);
-    for (int y = 0; y < 6; ++y) EXPECT_EQ(0, memcmp(first.ScanLine(y), second.ScanLine(y), 30));
+    for (int y = 0; y < 6; ++y)
+      EXPECT_EQ(0, memcmp(first.ScanLine(y), second.ScanLine(y), 30));
   }
 }
 
@@ -424,7 +437,8 @@ TEST(PngDecodeTest, LargeImagesSpanManyInputBlocks) {
   f.color_type = 6;
   PngBuilder builder;
   builder.Ihdr(f);
-  for (size_t at = 0; at < z.size(); at += 8192) builder.Chunk("IDAT", z.substr(at, 8192));
+  for (size_t at = 0; at < z.size(); at += 8192)
+    builder.Chunk("IDAT", z.substr(at, 8192));
   Decoded d;
   DecodeInto(builder.Iend().bytes(), d);
   ExpectImage(d, image, 6, 8, {}, "300x200");

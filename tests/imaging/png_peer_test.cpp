@@ -32,9 +32,15 @@ const std::map<std::string, std::string> kDecodedByDesign = {
 // What a refused file may fail with: the reader's messages, the platform's read error and the
 // decompression error.
 const std::set<std::string> kReaderMessages = {
-    "Invalid file",        "Filter method not supported", "Compression method not supported",
-    "Interlace method not supported", "CRC32 Mismatch", "Palette not found",
-    "Invalid Color Type",  "Unknown filter type",         "Stream read error",
+    "Invalid file",
+    "Filter method not supported",
+    "Compression method not supported",
+    "Interlace method not supported",
+    "CRC32 Mismatch",
+    "Palette not found",
+    "Invalid Color Type",
+    "Unknown filter type",
+    "Stream read error",
     "error",
 };
 
@@ -91,8 +97,8 @@ TEST(PngPeerTest, EveryPeerFileDecodesLikeTheReferenceOrFailsCleanly) {
     if (state != status.end() && state->second == "not-recognised") {
       EXPECT_EQ(error, "Unknown image format") << name;
     } else if (kDecodedByDesign.count(name)) {
-      EXPECT_EQ(error, "") << name << " is listed as decoded by design: "
-                           << kDecodedByDesign.at(name);
+      EXPECT_EQ(error, "") << name
+                           << " is listed as decoded by design: " << kDecodedByDesign.at(name);
     } else {
       EXPECT_TRUE(kReaderMessages.count(error)) << name << " gave \"" << error << "\"";
     }

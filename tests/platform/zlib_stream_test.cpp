@@ -23,7 +23,8 @@ std::string Compress(const std::string& raw) {
 std::string Noise(size_t n) {
   std::mt19937 random(1);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(random());
+  for (auto& c : s)
+    c = static_cast<char>(random());
   return s;
 }
 
