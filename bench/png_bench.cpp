@@ -4,6 +4,7 @@
 // we are faster) and the reader's own heap use beyond the bitmap.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -258,6 +260,48 @@ bool DecodeLibpng(const Bytes& data, TBitmap& bitmap) {
   return true;
 }
 
+// The image data alone, joined from the IDAT chunks, and its inflated size: the part of the
+// work both decoders hand to zlib.
+Bytes JoinedImageData(const Bytes& png, size_t& inflated_size) {
+  Bytes joined;
+  size_t at = 8;
+  inflated_size = 0;
+  while (at + 8 <= png.size()) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (at + 12 + length > png.size()) break;
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+      joined.insert(joined.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    at += 12 + length;
+  }
+  z_stream z{};
+  inflateInit(&z);
+  Bytes out(1 << 16);
+  z.next_in = joined.data();
+  z.avail_in = static_cast<uInt>(joined.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    result = inflate(&z, Z_NO_FLUSH);
+    inflated_size += out.size() - z.avail_out;
+  }
+  inflateEnd(&z);
+  return joined;
+}
+
+void InflateAll(const Bytes& joined, Bytes& out) {
+  z_stream z{};
+  inflateInit(&z);
+  z.next_in = const_cast<Bytef*>(joined.data());
+  z.avail_in = static_cast<uInt>(joined.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+}
+
 // --- Benchmarks and the comparison table ---
 
 std::vector<TestImage>& Images() {
@@ -283,13 +327,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %12s %12s %10s %14s\n", "image", "vestrel cpu ms", "libpng cpu ms",
-                "speed-up", "extra heap KB");
+    std::printf("\n%-44s %14s %14s %9s %13s %14s\n", "image", "vestrel cpu ms", "libpng cpu ms",
+                "speed-up", "inflate share", "extra heap KB");
     for (const auto& [image, by] : times_) {
       if (!by.count("Vestrel") || !by.count("Libpng")) continue;
       const double ours = by.at("Vestrel"), theirs = by.at("Libpng");
-      std::printf("%-44s %12.3f %12.3f %9.2fx %14.1f\n", image.c_str(), ours, theirs, theirs / ours,
-                  ExtraHeap()[image] / 1024.0);
+      const double inflating = by.count("Inflate") ? by.at("Inflate") : 0;
+      std::printf("%-44s %14.3f %14.3f %8.2fx %12.0f%% %14.1f\n", image.c_str(), ours, theirs,
+                  theirs / ours, 100 * inflating / theirs, ExtraHeap()[image] / 1024.0);
     }
   }
 
@@ -333,6 +378,17 @@ void RegisterImage(const TestImage& image) {
       benchmark::DoNotOptimize(bitmap.Bits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(png->size()));
+  })->Unit(benchmark::kMillisecond);
+  // zlib alone on the same data: how much of the work is inflating.
+  size_t inflated_size = 0;
+  auto joined = std::make_shared<Bytes>(JoinedImageData(image.png, inflated_size));
+  benchmark::RegisterBenchmark(("Inflate/" + name).c_str(), [joined, inflated_size](
+                                                                benchmark::State& state) {
+    Bytes out(inflated_size + 1);
+    for (auto _ : state) {
+      InflateAll(*joined, out);
+      benchmark::DoNotOptimize(out.data());
+    }
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Libpng/" + name).c_str(), [png](benchmark::State& state) {
     TBitmap bitmap;

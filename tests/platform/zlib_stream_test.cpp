@@ -93,6 +93,36 @@ TEST_F(ZlibStreamTest, EarlyEndIsAReadError) {
   }
 }
 
+// Compressed data that holds prefix intact and then turns invalid.
+std::string ValidThenDamaged(const std::string& prefix) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  std::string out(compressBound(static_cast<uLong>(prefix.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(prefix.data()));
+  z.avail_in = static_cast<uInt>(prefix.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_SYNC_FLUSH);  // ends on a byte boundary, before the next block's header
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out + std::string(4, '\xff');  // a block of the reserved type 3
+}
+
+TEST_F(ZlibStreamTest, DamageIsReportedOnlyWhenItsBytesAreNeeded) {
+  // The stream reads ahead; what came before the damage is still delivered in full.
+  const std::string raw = Noise(5000);
+  SetSource(ValidThenDamaged(raw));
+  TDecompressionStream inflater(source_);
+  EXPECT_EQ(ReadExactly(inflater, 10), raw.substr(0, 10));
+  EXPECT_EQ(ReadExactly(inflater, 4990), raw.substr(10));
+  char byte;
+  EXPECT_THROW(inflater.Read(&byte, 1), ECompressionError);
+  // Starting over clears the damage until it is met again.
+  inflater.Seek(0, SeekOrigin::Beginning);
+  EXPECT_EQ(ReadExactly(inflater, 5000), raw);
+  EXPECT_THROW(inflater.Read(&byte, 1), ECompressionError);
+}
+
 TEST_F(ZlibStreamTest, DamagedDataRaisesCompressionError) {
   const std::string cases[] = {
       std::string("\x78\x9c\xff\xff\xff\xff", 6),  // invalid block type
