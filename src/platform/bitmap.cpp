@@ -254,10 +254,6 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   }
 }
 
-void TBitmap::LoadFromStream(TStream&) {
-  throw EInvalidGraphic("Bitmap image is not valid");
-}
-
 void TBitmap::SaveToStream(TStream& stream) {
   // BITMAPFILEHEADER (14 bytes) + BITMAPINFOHEADER (40 bytes) + colour table + rows.
   const int bits = BitsPerPixel(format_);

@@ -11,16 +11,18 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;
 
-constexpr uint8_t GetRValue(TColor c) {
+// The names are in parentheses so that the Windows headers' macros of the same names (same
+// meaning) do not expand here when both are included.
+constexpr uint8_t(GetRValue)(TColor c) {
   return static_cast<uint8_t>(c);
 }
-constexpr uint8_t GetGValue(TColor c) {
+constexpr uint8_t(GetGValue)(TColor c) {
   return static_cast<uint8_t>(c >> 8);
 }
-constexpr uint8_t GetBValue(TColor c) {
+constexpr uint8_t(GetBValue)(TColor c) {
   return static_cast<uint8_t>(c >> 16);
 }
-constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
+constexpr TColor(RGB)(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
 }
 

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Builds, runs and tests Vestrel on Debian 12.
+#
+#   ./build.sh run                  build the Windows program and start it under Wine
+#   ./build.sh test                 build everything and run every test (native, ASan+UBSan, Wine)
+#   ./build.sh bench                build the native benchmarks (Release) and run them
+#   ./build.sh fuzz NAME SECONDS    build one libFuzzer target with clang and run it
+#
+# Each command first installs what is missing (tools/setup.sh, as root). Build folders live in
+# build/: native, asan, mingw, release, fuzz, plus deps (libjpeg for mingw) and wine (the prefix).
+set -euo pipefail
+
+cd "$(dirname "$0")"
+root=$PWD
+build=$root/build
+export VESTREL_BUILD_DIR=$build
+source tools/wine-env.sh
+
+jobs=2                # the CI machine has two cores
+test_timeout=300      # seconds; no test may hang a run
+
+usage() {
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+}
+
+configure() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" ||
+    { cat "$dir.configure.log" >&2; return 1; }
+}
+
+build_native() {
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build/native" -j"$jobs"
+}
+
+build_asan() {
+  configure "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_SANITIZE=ON
+  cmake --build "$build/asan" -j"$jobs"
+}
+
+# The Windows build: mingw-w64, static, with libjpeg built from Debian's sources once.
+build_mingw() {
+  tools/build-mingw-jpeg.sh "$build/deps"
+  configure "$build/mingw" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DJPEG_INCLUDE_DIR="$build/deps/jpeg-mingw/include" \
+    -DJPEG_LIBRARY="$build/deps/jpeg-mingw/lib/libjpeg.a"
+  cmake --build "$build/mingw" -j"$jobs" "$@"
+}
+
+run_ctest() {
+  local dir=$1
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout "$test_timeout" \
+    --no-tests=error 2>&1 | tee "$dir.ctest.log"
+}
+
+# Windows tests need the Wine prefix, an X display and one Wine server for the whole run.
+test_mingw() {
+  trap vestrel_wine_stop EXIT
+  vestrel_wine_prefix
+  vestrel_xvfb_start
+  vestrel_wine_start
+  run_ctest "$build/mingw"
+}
+
+cmd_run() {
+  build_mingw --target vestrel wait_window
+  local exe=$build/mingw/src/app/vestrel.exe
+  local wait_window=$build/mingw/tests/e2e/wait_window.exe
+  if [[ -n ${DISPLAY:-} ]]; then
+    exec tools/wine-run "$exe"
+  fi
+
+  # No display: show it in Xvfb, take a screenshot of the screen and close it again.
+  trap vestrel_wine_stop EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  vestrel_wine_prefix
+  vestrel_xvfb_start
+  vestrel_wine_start
+  wine "$exe" </dev/null &
+  local vestrel_pid=$!
+  wine "$wait_window" --title Vestrel --timeout-ms 30000
+  sleep 1 # let it paint
+  import -window root "$build/vestrel-main-window.png"
+  echo "run: screenshot in $build/vestrel-main-window.png"
+  sleep 3
+  wine "$wait_window" --title Vestrel --close --timeout-ms 10000
+  wait "$vestrel_pid"
+}
+
+# Runs one phase of the test command in a subshell, timing it and recording its result without
+# stopping the other phases. Call it as a plain command, never in a condition or a && list:
+# bash would switch `set -e` off inside it.
+phase_results=()
+failed_phases=0
+phase_status=0
+phase() {
+  local name=$1
+  shift
+  echo
+  echo "==== $name"
+  local start=$SECONDS result=passed
+  set +e
+  (set -e; "$@")
+  phase_status=$?
+  set -e
+  if ((phase_status != 0)); then
+    result="FAILED ($phase_status)"
+    failed_phases=$((failed_phases + 1))
+  fi
+  phase_results+=("$(printf '%-13s %5d s  %s' "$name" $((SECONDS - start)) "$result")")
+}
+
+# Adds up the closing lines of the ctest runs ("N% tests passed, F tests failed out of T").
+count_tests() {
+  local passed=0 failed=0 skipped=0 log line total fail skip
+  for log in "$@"; do
+    [[ -f $log ]] || continue
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1) || continue
+    fail=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    skip=$(grep -cE '\(Skipped\)$' "$log" || true)
+    passed=$((passed + total - fail - skip))
+    failed=$((failed + fail))
+    skipped=$((skipped + skip))
+  done
+  echo "$passed passed, $failed failed, $skipped skipped"
+}
+
+cmd_test() {
+  local logs=("$build/native.ctest.log" "$build/asan.ctest.log" "$build/mingw.ctest.log")
+  rm -f "${logs[@]}"
+  phase "native build" build_native
+  if ((phase_status == 0)); then phase "native tests" run_ctest "$build/native"; fi
+  phase "asan build" build_asan
+  if ((phase_status == 0)); then phase "asan tests" run_ctest "$build/asan"; fi
+  phase "mingw build" build_mingw
+  if ((phase_status == 0)); then phase "wine prefix" vestrel_wine_prefix; fi
+  if ((phase_status == 0)); then phase "wine tests" test_mingw; fi
+
+  echo
+  echo "==== Summary"
+  printf '%s\n' "${phase_results[@]}"
+  printf '%-13s %5d s\n' total "$SECONDS"
+  ((failed_phases == 0)) || echo "FAILED: $failed_phases phase(s)"
+  echo "Tests: $(count_tests "${logs[@]}")"
+  ((failed_phases == 0))
+}
+
+cmd_bench() {
+  configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DVESTREL_TESTS=OFF
+  cmake --build "$build/release" -j"$jobs"
+  local found=0 exe
+  for exe in "$build/release/bench"/*; do
+    [[ -f $exe && -x $exe ]] || continue
+    found=1
+    echo "==== $(basename "$exe")"
+    "$exe"
+  done
+  ((found)) || echo "bench: no benchmarks yet"
+}
+
+cmd_fuzz() {
+  [[ $# -eq 2 && $2 =~ ^[0-9]+$ ]] || usage
+  local name=$1 seconds=$2
+  configure "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_FUZZ=ON \
+    -DVESTREL_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$build/fuzz" -j"$jobs" --target "$name"
+  # New inputs go to the build folder; the seeds in fuzz/corpus/NAME, if any, are only read.
+  local corpus=$build/fuzz/corpus/$name seeds=()
+  mkdir -p "$corpus"
+  [[ -d fuzz/corpus/$name ]] && seeds=("fuzz/corpus/$name")
+  "$build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+    "$corpus" "${seeds[@]}"
+}
+
+[[ $# -ge 1 ]] || usage
+command=$1
+shift
+tools/setup.sh
+mkdir -p "$build"
+case $command in
+  run) cmd_run "$@" ;;
+  test) cmd_test "$@" ;;
+  bench) cmd_bench "$@" ;;
+  fuzz) cmd_fuzz "$@" ;;
+  *) usage ;;
+esac

@@ -1,0 +1,98 @@
+# shellcheck shell=bash
+# Sourced by the scripts that run Windows programs: the project's Wine prefix, an X server when
+# there is no display, and one persistent Wine server for a whole run.
+#
+#   vestrel_wine_prefix   creates the prefix (once) in $VESTREL_BUILD_DIR/wine
+#   vestrel_xvfb_start    starts Xvfb and exports DISPLAY, unless a display is already set
+#   vestrel_wine_start    starts a persistent Wine server for the prefix, unless one runs
+#   vestrel_wine_stop     ends what the two start functions started (safe to call twice)
+
+vestrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+: "${VESTREL_BUILD_DIR:=$vestrel_root/build}"
+
+# Always the project's own prefix: otherwise Wine silently creates and uses ~/.wine.
+export WINEPREFIX=${VESTREL_WINEPREFIX:-$VESTREL_BUILD_DIR/wine}
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No prompts to install Mono or Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+vestrel_xvfb_pid=
+vestrel_wine_started=
+
+# The prefix is ready when its stamp holds the checksum of the settings it was given; changed
+# settings are imported again into the existing prefix.
+vestrel_wine_prefix() {
+  local settings=$vestrel_root/tools/wine-settings.reg stamp=$WINEPREFIX/.vestrel-ready
+  local wanted
+  wanted=$(sha1sum <"$settings")
+  [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
+    local log=$WINEPREFIX.log
+    if [[ ! -f $stamp ]]; then
+      echo "wine: creating the prefix $WINEPREFIX" >&2
+      rm -rf "$WINEPREFIX"
+      # Output goes to a file: Wine's service processes keep the first program's output open.
+      wineboot -i </dev/null >"$log" 2>&1
+      # Debian's Wine does not find its own fonts.
+      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
+    wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
+    # The registry is on disk once the server has ended.
+    wineserver -w
+    echo "$wanted" >"$stamp"
+  ) 9>"$WINEPREFIX.lock"
+}
+
+vestrel_xvfb_start() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local display_file
+  display_file=$(mktemp)
+  # Xvfb writes the number of the display it chose to fd 5 once it accepts connections.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$display_file" </dev/null \
+    >/dev/null 2>&1 &
+  vestrel_xvfb_pid=$!
+  local tries=0
+  until [[ -s $display_file ]]; do
+    if ! kill -0 "$vestrel_xvfb_pid" 2>/dev/null || ((++tries > 200)); then
+      echo "xvfb: the X server did not start" >&2
+      rm -f "$display_file"
+      return 1
+    fi
+    sleep 0.05
+  done
+  export DISPLAY=:$(<"$display_file")
+  rm -f "$display_file"
+}
+
+vestrel_wine_start() {
+  local status=0
+  # Exit status 2: a server already runs for this prefix; it is left to whoever started it.
+  wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+  if ((status == 2)); then return 0; fi
+  if ((status != 0)); then
+    echo "wine: the Wine server did not start ($status)" >&2
+    return 1
+  fi
+  vestrel_wine_started=1
+  # The first program of a server starts Wine's service processes, which inherit its output
+  # and keep it open: start them here, on /dev/null, so that no reader of a later program's
+  # output waits for them.
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+}
+
+vestrel_wine_stop() {
+  if [[ -n $vestrel_wine_started ]]; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    vestrel_wine_started=
+  fi
+  if [[ -n $vestrel_xvfb_pid ]]; then
+    kill "$vestrel_xvfb_pid" 2>/dev/null || true
+    wait "$vestrel_xvfb_pid" 2>/dev/null || true
+    vestrel_xvfb_pid=
+    unset DISPLAY
+  fi
+}
