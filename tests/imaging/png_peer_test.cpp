@@ -24,6 +24,12 @@ const fs::path kPeers = VESTREL_PEERS_DIR;
 
 // Files the reference refuses for something the reader by design does not look at.
 const std::map<std::string, std::string> kDecodedByDesign = {
+    {"go-png-invalid-zlib.png",
+     "only the zlib Adler-32 checksum after the last row is wrong; the reader stops after the "
+     "last row and never asks for the bytes behind it"},
+    {"libpng-crasher-badadler.png",
+     "only the zlib Adler-32 checksum after the last row is wrong; the reader stops after the "
+     "last row and never asks for the bytes behind it"},
     {"libpng-crasher-huge_IDAT.png",
      "the IDAT length field reaches 1 GiB past the end of the file, but the bytes that are there "
      "hold the complete image; IDAT lengths and CRCs are not checked"},
