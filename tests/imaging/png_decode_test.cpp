@@ -202,8 +202,17 @@ TEST(PngFilterTest, PaethPredictorPrefersLeftThenAbove) {
         ASSERT_EQ(PaethPredictor(uint8_t(a), uint8_t(b), uint8_t(c)), testing::Paeth(a, b, c));
 }
 
-// Every filter type, for every pixel distance, at widths around the whole-pixel paths.
-TEST(PngFilterTest, EveryFilterReconstructsEveryPixelSize) {
+// Every filter type, for every pixel distance, at widths around the whole-pixel paths, with
+// and without the processor's extended instructions.
+class PngFilterSimdTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { UseExtendedFilterInstructions(GetParam()); }
+  void TearDown() override { UseExtendedFilterInstructions(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Instructions, PngFilterSimdTest, ::testing::Values(true, false));
+
+TEST_P(PngFilterSimdTest, EveryFilterReconstructsEveryPixelSize) {
   struct Format {
     int color_type, depth;
   } formats[] = {{0, 8}, {4, 8}, {0, 16}, {2, 8}, {6, 8}, {2, 16}, {6, 16}, {0, 1}, {3, 4}};
