@@ -240,6 +240,14 @@ TEST(PngOpenTest, OwnedStreamsAreFreedOnCloseAndOnInvalidFiles) {
   EXPECT_FALSE(destroyed);
 }
 
+TEST(PngOpenTest, ConvertingWithoutAnOpenFileRaises) {
+  TPngFile png;
+  TBitmap bitmap;
+  EXPECT_THROW(png.ConvertToBitmap(bitmap), EInvalidOperation);
+  EXPECT_THROW(png.OpenStream(std::make_unique<TReadOnlyMemoryStream>("x", 1)), Exception);
+  EXPECT_THROW(png.ConvertToBitmap(bitmap), EInvalidOperation);
+}
+
 TEST(PngOpenTest, OneReaderOpensFilesInTurn) {
   IhdrFields grey = Rgb2x1();
   grey.color_type = 0;
