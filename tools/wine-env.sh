@@ -3,7 +3,8 @@
 # there is no display, and one persistent Wine server for a whole run.
 #
 #   vestrel_wine_prefix   creates the prefix (once) in $VESTREL_BUILD_DIR/wine
-#   vestrel_xvfb_start    starts Xvfb and exports DISPLAY, unless a display is already set
+#   vestrel_xvfb_start    starts Xvfb and exports DISPLAY, unless a display is already set;
+#                         its screen is $VESTREL_XVFB_SCREEN (default 1024x768x24)
 #   vestrel_wine_start    starts a persistent Wine server for the prefix, unless one runs
 #   vestrel_wine_stop     ends what the two start functions started (safe to call twice)
 
@@ -52,7 +53,8 @@ vestrel_xvfb_start() {
   local display_file
   display_file=$(mktemp)
   # Xvfb writes the number of the display it chose to fd 5 once it accepts connections.
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$display_file" </dev/null \
+  Xvfb -displayfd 5 -screen 0 "${VESTREL_XVFB_SCREEN:-1024x768x24}" -nolisten tcp \
+    5>"$display_file" </dev/null \
     >/dev/null 2>&1 &
   vestrel_xvfb_pid=$!
   local tries=0

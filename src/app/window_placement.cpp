@@ -9,9 +9,12 @@ TPoint GetAvailScreenSize(const TScreenMetrics& screen) {
               screen.GetSystemMetrics(SystemMetric::CyScreen)};
   TRect work_area;
   if (screen.GetWorkArea(work_area) && work_area.Left == 0 && work_area.Top == 0) {
-    size.X = screen.GetSystemMetrics(SystemMetric::CxFullScreen);
-    size.Y = screen.GetSystemMetrics(SystemMetric::CyFullScreen) +
-             screen.GetSystemMetrics(SystemMetric::CyCaption);
+    // Never more than the screen: Windows gives the work area's height less the caption as
+    // the full-screen height, but Wine gives the maximised window's height less the minimum
+    // window height, which with the caption added back passes the screen's height.
+    size.X = std::min(size.X, screen.GetSystemMetrics(SystemMetric::CxFullScreen));
+    size.Y = std::min(size.Y, screen.GetSystemMetrics(SystemMetric::CyFullScreen) +
+                                  screen.GetSystemMetrics(SystemMetric::CyCaption));
   }
   return size;
 }

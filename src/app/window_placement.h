@@ -8,7 +8,8 @@ namespace vestrel {
 
 // The largest window size to use. With the work area starting at the screen's top-left corner
 // (task bar at the bottom or right) that is a maximised window's client size with the caption
-// height added back; otherwise (task bar at the top or left, or no work area) the screen size.
+// height added back, but never more than the screen; otherwise (task bar at the top or left,
+// or no work area) the screen size.
 TPoint GetAvailScreenSize(const TScreenMetrics& screen);
 
 // The window's bounds: its size cut to GetAvailScreenSize, centred on the whole screen.

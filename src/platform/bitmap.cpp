@@ -7,6 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/palette.h"
 #include "platform/stream.h"
 
 namespace vestrel {
@@ -78,7 +79,17 @@ int BitsPerPixel(TPixelFormat format) {
 }
 
 TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() {
+  DeletePalette(palette_);
+}
+
+void TBitmap::SetPalette(HPalette palette) {
+  if (palette == palette_) return;
+  DeletePalette(palette_);
+  palette_ = palette;
+  SetPaletteModified(true);
+  Changed();
+}
 
 void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap dimensions");

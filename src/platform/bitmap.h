@@ -59,6 +59,11 @@ class TBitmap : public TGraphic {
   TColor GetPixel(int32_t x, int32_t y);
   void SetPixel(int32_t x, int32_t y, TColor color);
 
+  // The window-system palette shown with the bitmap; 0 when none. The bitmap takes over the
+  // palette handed to SetPalette and frees it when it is replaced or the bitmap goes.
+  HPalette GetPalette() override { return palette_; }
+  void SetPalette(HPalette palette) override;
+
   // The canvas that draws into this bitmap (created on first use).
   TCanvas& Canvas();
 
@@ -81,6 +86,7 @@ class TBitmap : public TGraphic {
   std::vector<uint8_t> pixels_;
   std::vector<TPaletteEntry> colors_;
   std::unique_ptr<TCanvas> canvas_;
+  HPalette palette_ = 0;
 };
 
 }  // namespace vestrel

@@ -2,63 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/simulated_screen.h"
+
 namespace vestrel {
 namespace {
 
-// A screen with a task bar of the given thickness along one edge.
-class SimulatedScreen : public TScreenMetrics {
- public:
-  enum class TaskBar { Bottom, Top, Left, None };
-
-  SimulatedScreen(int width, int height, TaskBar bar, int thickness = 30)
-      : width_(width), height_(height) {
-    work_ = TRect{0, 0, width, height};
-    switch (bar) {
-      case TaskBar::Bottom:
-        work_.Bottom -= thickness;
-        break;
-      case TaskBar::Top:
-        work_.Top += thickness;
-        break;
-      case TaskBar::Left:
-        work_.Left += thickness;
-        break;
-      case TaskBar::None:
-        has_work_area_ = false;
-        break;
-    }
-  }
-
-  int GetSystemMetrics(SystemMetric metric) const override {
-    switch (metric) {
-      case SystemMetric::CxScreen:
-        return width_;
-      case SystemMetric::CyScreen:
-        return height_;
-      case SystemMetric::CyCaption:
-        return kCaption;
-      case SystemMetric::CxFullScreen:
-        return work_.Width();
-      case SystemMetric::CyFullScreen:
-        return work_.Height() - kCaption;
-    }
-    return 0;
-  }
-
-  bool GetWorkArea(TRect& area) const override {
-    area = work_;
-    return has_work_area_;
-  }
-
-  static constexpr int kCaption = 19;
-
- private:
-  int width_, height_;
-  TRect work_;
-  bool has_work_area_ = true;
-};
-
-using TaskBar = SimulatedScreen::TaskBar;
+using TaskBar = TSimulatedScreen::TaskBar;
+using SimulatedScreen = TSimulatedScreen;
 
 TEST(WindowPlacement, AvailableSize) {
   EXPECT_EQ(GetAvailScreenSize(SimulatedScreen(1024, 768, TaskBar::Bottom)).Y, 738);
@@ -67,6 +17,22 @@ TEST(WindowPlacement, AvailableSize) {
   EXPECT_EQ(GetAvailScreenSize(SimulatedScreen(1024, 768, TaskBar::Top)).Y, 768);
   EXPECT_EQ(GetAvailScreenSize(SimulatedScreen(1024, 768, TaskBar::Left)).X, 1024);
   EXPECT_EQ(GetAvailScreenSize(SimulatedScreen(800, 600, TaskBar::None)).Y, 600);
+}
+
+TEST(WindowPlacement, AvailableSizeNeverPassesTheScreen) {
+  // Wine's full-screen metrics on an 800 x 600 screen without a task bar.
+  SimulatedScreen wine(800, 600, TaskBar::Bottom, 0);
+  wine.SetFullScreen(800, 611);
+  EXPECT_EQ(GetAvailScreenSize(wine).X, 800);
+  EXPECT_EQ(GetAvailScreenSize(wine).Y, 600);
+  const TRect placed = PlaceMainWindow(wine, 560, 612);
+  EXPECT_EQ(placed.Top, 0);
+  EXPECT_EQ(placed.Bottom, 600);
+  // Smaller full-screen sizes are taken as they come.
+  SimulatedScreen small(800, 600, TaskBar::Bottom, 0);
+  small.SetFullScreen(700, 500);
+  EXPECT_EQ(GetAvailScreenSize(small).X, 700);
+  EXPECT_EQ(GetAvailScreenSize(small).Y, 500 + TSimulatedScreen::kCaption);
 }
 
 TEST(WindowPlacement, FitsAndCentresOnTheWholeScreen) {

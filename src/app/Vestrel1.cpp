@@ -1,0 +1,55 @@
+#include "app/Vestrel1.h"
+
+#include <utility>
+
+#include "app/window_placement.h"
+
+namespace vestrel {
+
+TForm3::TForm3(TMainFormView& view, TWindowSystem& windows, const TScreenMetrics& screen,
+               std::function<void()> start_test_thread)
+    : view_(view),
+      screen_(screen),
+      start_test_thread_(std::move(start_test_thread)),
+      capture_(windows, view) {}
+
+void TForm3::FormCreate() {
+  ResetFound();
+  LoadPictures();
+  const TRect bounds = view_.BoundsRect();
+  view_.SetBoundsRect(PlaceMainWindow(screen_, bounds.Width(), bounds.Height()));
+}
+
+void TForm3::Button1Click() {
+  ResetFound();
+  capture_.LocateReport();
+}
+
+void TForm3::GrabBtnClick() {
+  capture_.HarvestReport();
+}
+
+void TForm3::CopyBtnClick() {
+  capture_.CopyGrabbedText();
+}
+
+void TForm3::Label8Click() {
+  start_test_thread_();
+}
+
+void TForm3::ResetFound() {
+  view_.SetGrabBtnEnabled(false);
+  view_.SetTopLevEditText(kNoHandleText);
+  view_.SetStaticWndEditText(kNoHandleText);
+  view_.SetScrollerEditText(kNoHandleText);
+  view_.SetMemo1Text("");
+  view_.SetCopyBtnEnabled(false);
+}
+
+TPoint TForm3::GetAvailScreenSize() const {
+  return vestrel::GetAvailScreenSize(screen_);
+}
+
+void TForm3::LoadPictures() {}
+
+}  // namespace vestrel

@@ -1,0 +1,78 @@
+// The main form TForm3: its commands and states, apart from the window that shows them. The
+// Windows build implements TMainFormView over the real controls; tests use a simulated one
+// with a simulated window system and screen.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/capture_view.h"
+#include "app/report_capture.h"
+#include "platform/bitmap.h"
+#include "platform/screen.h"
+#include "platform/types.h"
+#include "platform/window_system.h"
+
+namespace vestrel {
+
+// What the form needs of its window besides the capture controls.
+class TMainFormView : public TCaptureView {
+ public:
+  // The window's outer bounds in screen coordinates.
+  virtual TRect BoundsRect() const = 0;
+  // Moves and sizes the window in one step.
+  virtual void SetBoundsRect(const TRect& bounds) = 0;
+};
+
+class TForm3 {
+ public:
+  // start_test_thread starts the fault test's worker thread. view, windows and screen must
+  // outlive the form.
+  TForm3(TMainFormView& view, TWindowSystem& windows, const TScreenMetrics& screen,
+         std::function<void()> start_test_thread);
+  virtual ~TForm3() = default;
+  TForm3(const TForm3&) = delete;
+  TForm3& operator=(const TForm3&) = delete;
+
+  // The form's creation: resets the shown state, loads the instruction pictures and fits the
+  // window to the screen, centred. An exception from the pictures skips the fitting.
+  void FormCreate();
+  // Find Report.
+  void Button1Click();
+  // Grab: harvests the found report control into GrabbedText and the memo.
+  void GrabBtnClick();
+  // Copy: GrabbedText to the clipboard.
+  void CopyBtnClick();
+  // Test it: a worker thread faults, and the system's own fault handling takes over.
+  void Label8Click();
+
+  // Grab and Copy disabled, "-" in the three handle edits, the memo empty. GrabbedText and the
+  // search state stay.
+  void ResetFound();
+  // The largest window size to use on this screen.
+  TPoint GetAvailScreenSize() const;
+
+  const std::string& GrabbedText() const { return capture_.GrabbedText(); }
+  const TReportSearch& Search() const { return capture_.Search(); }
+
+  // The bitmaps the three image controls show.
+  TBitmap& SShot() { return sshot_; }
+  TBitmap& ImagePre1() { return image_pre1_; }
+  TBitmap& ImagePre2() { return image_pre2_; }
+
+ protected:
+  // The creation's picture step: "SShot", "SShotPre1" and "SShotPre2" into the three bitmaps.
+  // Until the pictures are part of the program the bitmaps stay empty.
+  virtual void LoadPictures();
+
+ private:
+  TMainFormView& view_;
+  const TScreenMetrics& screen_;
+  std::function<void()> start_test_thread_;
+  TReportCapture capture_;
+  TBitmap sshot_;
+  TBitmap image_pre1_;
+  TBitmap image_pre2_;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,50 @@
+// What the report capture reads from and shows in the main window: the two search edits, the
+// three handle edits, the Grab and Copy buttons and the memo. The main form implements it over
+// its controls; TCaptureViewState keeps the same things as plain values (tests, headless use).
+#pragma once
+
+#include <string>
+
+namespace vestrel {
+
+// Design-time texts of the search edits and of a handle edit with nothing found.
+inline constexpr char kDefaultReportTitle[] = "Error Report Contents";
+inline constexpr char kDefaultReportStart[] = "Exception Information";
+inline constexpr char kNoHandleText[] = "-";
+
+class TCaptureView {
+ public:
+  virtual ~TCaptureView() = default;
+
+  virtual std::string RepEditText() const = 0;       // title search text
+  virtual std::string RepStartEditText() const = 0;  // start-of-report search text
+  virtual void SetTopLevEditText(const std::string& text) = 0;
+  virtual void SetStaticWndEditText(const std::string& text) = 0;
+  virtual void SetScrollerEditText(const std::string& text) = 0;
+  virtual void SetGrabBtnEnabled(bool enabled) = 0;
+  virtual void SetMemo1Text(const std::string& text) = 0;
+  virtual void SetCopyBtnEnabled(bool enabled) = 0;
+};
+
+// The controls' state as values, starting as the main window does after its start.
+struct TCaptureViewState final : TCaptureView {
+  std::string RepEdit = kDefaultReportTitle;
+  std::string RepStartEdit = kDefaultReportStart;
+  std::string TopLevEdit = kNoHandleText;
+  std::string StaticWndEdit = kNoHandleText;
+  std::string ScrollerEdit = kNoHandleText;
+  bool GrabBtnEnabled = false;
+  std::string Memo1;
+  bool CopyBtnEnabled = false;
+
+  std::string RepEditText() const override { return RepEdit; }
+  std::string RepStartEditText() const override { return RepStartEdit; }
+  void SetTopLevEditText(const std::string& text) override { TopLevEdit = text; }
+  void SetStaticWndEditText(const std::string& text) override { StaticWndEdit = text; }
+  void SetScrollerEditText(const std::string& text) override { ScrollerEdit = text; }
+  void SetGrabBtnEnabled(bool enabled) override { GrabBtnEnabled = enabled; }
+  void SetMemo1Text(const std::string& text) override { Memo1 = text; }
+  void SetCopyBtnEnabled(bool enabled) override { CopyBtnEnabled = enabled; }
+};
+
+}  // namespace vestrel

@@ -1,0 +1,79 @@
+// The main window's design: its size, fonts and every control with its place, text and look,
+// as data. The Windows build creates the window from it; tests read it natively.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace vestrel {
+
+struct TFontSpec {
+  const char* Face = "Verdana";
+  int32_t Height = 13;  // character height in pixels (not scaled with the screen's density)
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+};
+
+enum class TControlKind {
+  Label,         // static text
+  LinkLabel,     // static text that looks and acts like a link; clicking it is a command
+  Edit,          // single-line edit
+  ReadOnlyEdit,  // single-line edit, read-only, on the button face colour
+  Memo,          // multi-line, read-only, button face, vertical scroll bar, no word wrap
+  Button,        // push button; clicking it is a command
+  GroupBox,      // captioned frame; its controls are placed relative to it
+  Bevel,         // horizontal separator line
+  ImageFrame,    // framed panel: lowered outer and raised inner bevel around a 4-pixel border
+  Image,         // draws a bitmap at its own size from the top-left corner, clipped
+};
+
+enum class TTextAlign { Left, Right };
+
+struct TControlSpec {
+  const char* Name;
+  TControlKind Kind;
+  const char* Parent;  // nullptr: the content panel; otherwise the name of a control above
+  TRect Bounds;        // relative to the parent; a label with zero size sizes itself to its text
+  const char* Text;
+  TFontSpec Font;
+  TTextAlign Align = TTextAlign::Left;
+  bool WordWrap = false;
+  bool Enabled = true;
+};
+
+constexpr char kFormCaption[] = "Vestrel";
+constexpr int32_t kFormWidth = 560;  // outer size at design time
+constexpr int32_t kFormHeight = 685;
+constexpr TFontSpec kFormFont{};  // Verdana 13 px
+
+// The scrolled panel that carries every control of the table.
+constexpr int32_t kContentWidth = 545;
+constexpr int32_t kContentHeight = 621;
+
+// The credit panel along the bottom edge.
+constexpr int32_t kCreditPanelHeight = 32;
+constexpr char kCreditText[] = "Vestrel 1.0: the whole error report, ready to paste";
+constexpr TFontSpec kCreditFont{"Verdana", 13, true};
+
+// An image frame's bevels (1 pixel each) and border (4 pixels) on every side.
+constexpr int32_t kImageFrameInset = 6;
+
+constexpr TColor kLinkColor = RGB(0, 0, 255);
+
+// Every control of the content panel, in creation order: containers before what they hold and
+// the keyboard focus stops (edits, buttons, memo) in focus order.
+const std::vector<TControlSpec>& MainFormControls();
+
+// The row of the named control, or nullptr.
+const TControlSpec* FindControlSpec(const char* name);
+
+// Whether the Tab key stops at controls of this kind.
+bool IsTabStop(TControlKind kind);
+
+// The controls that the Tab key visits, in order.
+std::vector<const TControlSpec*> TabOrder();
+
+}  // namespace vestrel

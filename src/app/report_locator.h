@@ -1,0 +1,47 @@
+// Finds the error report window, its report control (a "Static" whose text begins with the
+// start text) and its scroll bar, and shows what it found in the main window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/capture_view.h"
+#include "platform/window_system.h"
+
+namespace vestrel {
+
+// The search texts and the found windows. The main form keeps one for the whole run; each
+// search overwrites it.
+struct TReportSearch {
+  std::string ReportTitle;   // title search text, taken at the start of each search
+  std::string ReportStart;   // start-of-report search text, taken once the window is found
+  HWnd TopLevelWnd = 0;      // the report window
+  HWnd ReportStaticWnd = 0;  // the control that shows the report text
+  HWnd ScrollerWnd = 0;      // the scroll bar that pages it
+};
+
+// text begins with prefix when prefix first occurs at its first character: byte-exact and
+// case-sensitive; an empty prefix, or an empty text, never matches.
+bool BeginsWith(const std::string& text, const std::string& prefix);
+
+// A handle as the user sees it: "$" and eight upper-case hexadecimal digits.
+std::string FormatWndHandle(HWnd wnd);
+
+// What the two enumeration callbacks are handed as their param.
+struct TLocatorContext {
+  TWindowSystem* Windows;
+  TReportSearch* Search;
+};
+
+// Top-level callback: stores the first window whose title begins with ReportTitle and stops.
+bool TopLevelEnumProc(HWnd wnd, intptr_t param);
+// Descendant callback: keeps the first matching report control and the first scroll bar; always
+// goes on.
+bool ChildEnumProc(HWnd wnd, intptr_t param);
+
+// One search: takes the search texts from view, fills search, writes the found handles into
+// the handle edits and enables Grab when all three windows were found. The view is expected
+// to have been reset just before (handle edits "-", Grab and Copy disabled).
+void LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& view);
+
+}  // namespace vestrel

@@ -1,0 +1,178 @@
+#include "app/win32/controls.h"
+
+#include <commctrl.h>
+
+#include "platform/win32/paint_bitmap.h"
+
+namespace vestrel {
+
+namespace {
+
+constexpr UINT_PTR kForwardSubclass = 1;
+constexpr UINT_PTR kHandCursorSubclass = 2;
+
+template <typename T>
+T* WindowData(HWND window) {
+  return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Keeps the creation parameter as the window's data.
+void KeepCreateParam(HWND window, LPARAM lparam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+// One pixel of bevel around rect, which then shrinks by that pixel.
+void DrawBevel(HDC dc, RECT& rect, TBevelCut cut) {
+  if (cut == TBevelCut::None) return;
+  DrawEdge(dc, &rect, cut == TBevelCut::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  InflateRect(&rect, -1, -1);
+}
+
+void PaintPanel(HWND window, const TPanelLook& look) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT rect;
+  GetClientRect(window, &rect);
+  FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+  DrawBevel(dc, rect, look.Outer);
+  InflateRect(&rect, -look.BorderWidth, -look.BorderWidth);
+  DrawBevel(dc, rect, look.Inner);
+  if (!look.Caption.empty()) {
+    HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(dc, look.Caption.c_str(), static_cast<int>(look.Caption.size()), &rect,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (ForwardToTopLevel(window, message, wparam, lparam, result)) return result;
+  switch (message) {
+    case WM_NCCREATE:
+      KeepCreateParam(window, lparam);
+      break;
+    case WM_PAINT:
+      if (const auto* look = WindowData<TPanelLook>(window)) {
+        PaintPanel(window, *look);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // A multi-line edit sends this to its parent for Escape: only the main window closes.
+      return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCREATE:
+      KeepCreateParam(window, lparam);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+      if (auto* bitmap = WindowData<TBitmap>(window)) PaintBitmap(dc, *bitmap, 0, 0);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK ForwardingSubclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR, DWORD_PTR) {
+  LRESULT result = 0;
+  if (ForwardToTopLevel(window, message, wparam, lparam, result)) return result;
+  if (message == WM_ERASEBKGND) {
+    // A group box paints only its frame and caption, and its parent clips it out: its inside
+    // is painted here.
+    RECT rect;
+    GetClientRect(window, &rect);
+    FillRect(reinterpret_cast<HDC>(wparam), &rect, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ForwardingSubclass, kForwardSubclass);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR, DWORD_PTR) {
+  if (message == WM_SETCURSOR && LOWORD(lparam) == HTCLIENT) {
+    SetCursor(LoadCursor(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  if (message == WM_NCDESTROY)
+    RemoveWindowSubclass(window, HandCursorSubclass, kHandCursorSubclass);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc) {
+  WNDCLASSA existing;
+  if (GetClassInfoA(instance, name, &existing)) return true;
+  WNDCLASSA window_class = {};
+  window_class.lpfnWndProc = proc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = name;
+  return RegisterClassA(&window_class) != 0;
+}
+
+}  // namespace
+
+bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lparam,
+                       LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_NEXTDLGCTL:
+      break;
+    default:
+      return false;
+  }
+  HWND top_level = GetAncestor(container, GA_ROOT);
+  if (!top_level || top_level == container) return false;
+  result = SendMessageA(top_level, message, wparam, lparam);
+  return true;
+}
+
+bool RegisterControlClasses(HINSTANCE instance) {
+  return RegisterClassOnce(instance, kPanelClass, PanelProc) &&
+         RegisterClassOnce(instance, kImageClass, ImageProc);
+}
+
+HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
+                 DWORD ex_style, const RECT& bounds) {
+  return CreateWindowExA(ex_style, kPanelClass, look.Caption.c_str(),
+                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style,
+                         bounds.left, bounds.top, bounds.right - bounds.left,
+                         bounds.bottom - bounds.top, parent, nullptr, instance,
+                         const_cast<TPanelLook*>(&look));
+}
+
+HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds) {
+  return CreateWindowExA(0, kImageClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left,
+                         bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                         nullptr, instance, &bitmap);
+}
+
+void ForwardNotifications(HWND container) {
+  SetWindowSubclass(container, ForwardingSubclass, kForwardSubclass, 0);
+}
+
+void UseHandCursor(HWND control) {
+  SetWindowSubclass(control, HandCursorSubclass, kHandCursorSubclass, 0);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,51 @@
+// Window classes and small behaviours the main window's controls need beyond the standard
+// ones: bevelled panels, image controls, the link label's hand cursor, and containers that pass
+// their controls' notifications on to the main window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace vestrel {
+
+constexpr char kPanelClass[] = "VestrelPanel";
+constexpr char kImageClass[] = "VestrelImage";
+
+enum class TBevelCut { None, Lowered, Raised };
+
+// How a panel looks: an outer bevel, a border of the panel's colour, an inner bevel (each bevel
+// one pixel wide), and an optional caption centred in bold.
+struct TPanelLook {
+  TBevelCut Outer = TBevelCut::None;
+  TBevelCut Inner = TBevelCut::None;
+  int BorderWidth = 0;
+  std::string Caption;
+  HFONT Font = nullptr;
+};
+
+// Registers the panel and image classes; false when the system refuses.
+bool RegisterControlClasses(HINSTANCE instance);
+
+// A panel child window; look must outlive it. Notifications of its controls go to the
+// top-level window.
+HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
+                 DWORD ex_style, const RECT& bounds);
+
+// An image control showing bitmap, which must outlive it.
+HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds);
+
+// Makes a standard container (a group box) pass its controls' notifications, colour requests
+// and focus moves on to the top-level window, as panels do.
+void ForwardNotifications(HWND container);
+
+// Shows the hand cursor over control.
+void UseHandCursor(HWND control);
+
+// Passes a message that a container received from one of its controls on to the top-level
+// window; returns false for messages that are not of that kind.
+bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+}  // namespace vestrel

@@ -1,0 +1,339 @@
+#include "app/win32/main_window.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/win32/test_thread.h"
+#include "platform/application.h"
+#include "platform/screen.h"
+#include "platform/window_system.h"
+
+namespace vestrel {
+
+namespace {
+
+// The resource number of the program's icon (resources/vestrel.rc).
+constexpr int kIconResource = 1;
+constexpr int kFirstControlId = 100;
+
+// The standard window class and styles behind each kind of control.
+struct TKindClass {
+  const char* ClassName;
+  DWORD Style;
+  DWORD ExStyle;
+};
+
+const TKindClass& ClassOf(TControlKind kind) {
+  static const std::map<TControlKind, TKindClass> classes = {
+      {TControlKind::Label, {"Static", SS_NOPREFIX, 0}},
+      {TControlKind::LinkLabel, {"Static", SS_NOPREFIX | SS_NOTIFY | SS_LEFTNOWORDWRAP, 0}},
+      {TControlKind::Edit, {"Edit", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE}},
+      {TControlKind::ReadOnlyEdit,
+       {"Edit", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE}},
+      // A multi-line edit wraps words unless it scrolls horizontally.
+      {TControlKind::Memo,
+       {"Edit",
+        WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+        WS_EX_CLIENTEDGE}},
+      {TControlKind::Button, {"Button", WS_TABSTOP | BS_PUSHBUTTON, 0}},
+      // Its controls lie inside it; Tab goes into it.
+      {TControlKind::GroupBox, {"Button", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT}},
+      {TControlKind::Bevel, {"Static", SS_ETCHEDHORZ, 0}},
+      {TControlKind::ImageFrame, {kPanelClass, WS_CLIPCHILDREN, 0}},
+      {TControlKind::Image, {kImageClass, 0, 0}},
+  };
+  return classes.at(kind);
+}
+
+DWORD LabelAlignment(const TControlSpec& spec) {
+  if (!spec.WordWrap) return SS_LEFTNOWORDWRAP;
+  return spec.Align == TTextAlign::Right ? SS_RIGHT : SS_LEFT;
+}
+
+std::string WindowText(HWND window) {
+  const int length = GetWindowTextLengthA(window);
+  if (length <= 0) return {};
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  const int copied = GetWindowTextA(window, text.data(), length + 1);
+  return std::string(text.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+}
+
+RECT ToRect(const TRect& rect) {
+  return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom};
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
+  credit_look_.Outer = TBevelCut::Lowered;
+  credit_look_.Inner = TBevelCut::Raised;
+  credit_look_.Caption = kCreditText;
+  frame_look_.Outer = TBevelCut::Lowered;
+  frame_look_.Inner = TBevelCut::Raised;
+  frame_look_.BorderWidth = kImageFrameInset - 2;
+}
+
+TMainWindow::~TMainWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
+bool TMainWindow::Create() {
+  WNDCLASSA window_class = {};
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance_;
+  window_class.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(kIconResource));
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kMainWindowClass;
+  if (!RegisterClassA(&window_class) || !RegisterControlClasses(instance_) ||
+      !TScrollBox::RegisterClass(instance_))
+    return false;
+
+  form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
+
+  // System menu and minimise box, no maximise box; a sizeable border.
+  const DWORD style =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
+  CreateWindowExA(WS_EX_CONTROLPARENT, kMainWindowClass, kFormCaption, style, 0, 0, kFormWidth,
+                  kFormHeight, nullptr, nullptr, instance_, this);
+  // Without a display there is no window: the caller ends instead of waiting for nothing.
+  if (!window_ || !CreateControls()) return false;
+  LayOut();
+  RunCommand(&TForm3::FormCreate);
+  return true;
+}
+
+void TMainWindow::Show(int show) {
+  ShowWindow(window_, show);
+  UpdateWindow(window_);
+}
+
+bool TMainWindow::CreateControls() {
+  HFONT form_font = fonts_.Get(kFormFont);
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
+
+  credit_look_.Font = fonts_.Get(kCreditFont);
+  credit_panel_ = CreatePanel(window_, instance_, credit_look_, 0, 0, RECT{0, 0, 0, 0});
+  if (!credit_panel_ || !scroll_box_.Create(window_, instance_)) return false;
+  content_ = CreatePanel(scroll_box_.Handle(), instance_, content_look_, 0, WS_EX_CONTROLPARENT,
+                         RECT{0, 0, kContentWidth, kContentHeight});
+  if (!content_) return false;
+
+  int id = kFirstControlId;
+  for (const TControlSpec& spec : MainFormControls()) {
+    HWND control = CreateControl(spec, id++);
+    if (!control) return false;
+    controls_[spec.Name] = control;
+  }
+  scroll_box_.SetContent(content_, {kContentWidth, kContentHeight});
+  return true;
+}
+
+HWND TMainWindow::CreateControl(const TControlSpec& spec, int id) {
+  HWND parent = spec.Parent ? Control(spec.Parent) : content_;
+  HFONT font = fonts_.Get(spec.Font);
+  RECT bounds = ToRect(spec.Bounds);
+  if (bounds.right == bounds.left && bounds.bottom == bounds.top) {
+    // A label without a size takes its text's.
+    const SIZE size = MeasureText(font, spec.Text);
+    bounds.right = bounds.left + size.cx;
+    bounds.bottom = bounds.top + size.cy;
+  }
+
+  HWND control = nullptr;
+  if (spec.Kind == TControlKind::ImageFrame) {
+    control = CreatePanel(parent, instance_, frame_look_, 0, 0, bounds);
+  } else if (spec.Kind == TControlKind::Image) {
+    TBitmap* bitmap = BitmapOf(spec.Name);
+    if (bitmap) control = CreateImageControl(parent, instance_, *bitmap, bounds);
+  } else {
+    const TKindClass& kind = ClassOf(spec.Kind);
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
+    if (spec.Kind == TControlKind::Label) style |= LabelAlignment(spec);
+    if (!spec.Enabled) style |= WS_DISABLED;
+    control =
+        CreateWindowExA(kind.ExStyle, kind.ClassName, spec.Text, style, bounds.left, bounds.top,
+                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  }
+  if (!control) return nullptr;
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+  switch (spec.Kind) {
+    case TControlKind::Memo:
+      SendMessageA(control, EM_SETLIMITTEXT, 0, 0);  // as much text as the control can hold
+      break;
+    case TControlKind::GroupBox:
+      ForwardNotifications(control);
+      break;
+    case TControlKind::LinkLabel:
+      UseHandCursor(control);
+      break;
+    default:
+      break;
+  }
+  return control;
+}
+
+TBitmap* TMainWindow::BitmapOf(const char* image_name) {
+  if (std::strcmp(image_name, "SShot") == 0) return &form_->SShot();
+  if (std::strcmp(image_name, "ImagePre1") == 0) return &form_->ImagePre1();
+  if (std::strcmp(image_name, "ImagePre2") == 0) return &form_->ImagePre2();
+  return nullptr;
+}
+
+HWND TMainWindow::Control(const char* name) const {
+  auto found = controls_.find(name);
+  return found != controls_.end() ? found->second : nullptr;
+}
+
+void TMainWindow::LayOut() {
+  if (!credit_panel_ || !scroll_box_.Handle()) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int width = client.right;
+  const int box_height =
+      client.bottom > kCreditPanelHeight ? client.bottom - kCreditPanelHeight : 0;
+  SetWindowPos(scroll_box_.Handle(), nullptr, 0, 0, width, box_height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(credit_panel_, nullptr, 0, box_height, width, client.bottom - box_height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TMainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self =
+        static_cast<TMainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(window, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    self->controls_.clear();
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      LayOut();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_NEXTDLGCTL:
+      // Sent by a multi-line edit for Tab, and by anyone who moves the focus like a dialog.
+      if (LOWORD(lparam)) {
+        SetFocus(reinterpret_cast<HWND>(wparam));
+      } else {
+        MoveFocus(wparam != 0);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) saved_focus_ = focus;
+      } else {
+        HWND focus = saved_focus_ && IsWindow(saved_focus_) && IsWindowEnabled(saved_focus_)
+                         ? saved_focus_
+                         : Control(TabOrder().front()->Name);
+        if (focus) SetFocus(focus);
+      }
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(window_, message, wparam, lparam);
+}
+
+void TMainWindow::OnCommand(HWND control, WORD code) {
+  // Buttons report BN_CLICKED, the link STN_CLICKED (both 0). A disabled button is not a
+  // command even when someone sends it a click.
+  if (!control || code != BN_CLICKED || !IsWindowEnabled(control)) return;
+  if (control == Control("Button1")) {
+    RunCommand(&TForm3::Button1Click);
+  } else if (control == Control("GrabBtn")) {
+    RunCommand(&TForm3::GrabBtnClick);
+  } else if (control == Control("CopyBtn")) {
+    RunCommand(&TForm3::CopyBtnClick);
+  } else if (control == Control("Label8")) {
+    RunCommand(&TForm3::Label8Click);
+  }
+}
+
+LRESULT TMainWindow::OnControlColor(HDC dc, HWND control) {
+  // Labels, read-only edits and the memo: on the button face; the link in its colour.
+  SetTextColor(dc, control == Control("Label8") ? kLinkColor : GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void TMainWindow::MoveFocus(bool previous) {
+  HWND next = GetNextDlgTabItem(window_, GetFocus(), previous);
+  if (next) SetFocus(next);
+}
+
+bool TMainWindow::TranslateDialogKeys(MSG& message) {
+  return window_ && IsDialogMessageA(window_, &message);
+}
+
+void TMainWindow::FocusChanged(HWND focus) {
+  if (focus && content_ && IsChild(content_, focus)) scroll_box_.ScrollInView(focus);
+}
+
+void TMainWindow::RunCommand(void (TForm3::*handler)()) {
+  HandleEvent([&] { ((*form_).*handler)(); });
+}
+
+std::string TMainWindow::RepEditText() const {
+  return WindowText(Control("RepEdit"));
+}
+
+std::string TMainWindow::RepStartEditText() const {
+  return WindowText(Control("RepStartEdit"));
+}
+
+void TMainWindow::SetTopLevEditText(const std::string& text) {
+  SetWindowTextA(Control("TopLevEdit"), text.c_str());
+}
+
+void TMainWindow::SetStaticWndEditText(const std::string& text) {
+  SetWindowTextA(Control("StaticWndEdit"), text.c_str());
+}
+
+void TMainWindow::SetScrollerEditText(const std::string& text) {
+  SetWindowTextA(Control("ScrollerEdit"), text.c_str());
+}
+
+void TMainWindow::SetGrabBtnEnabled(bool enabled) {
+  EnableWindow(Control("GrabBtn"), enabled);
+}
+
+void TMainWindow::SetMemo1Text(const std::string& text) {
+  SetWindowTextA(Control("Memo1"), text.c_str());
+}
+
+void TMainWindow::SetCopyBtnEnabled(bool enabled) {
+  EnableWindow(Control("CopyBtn"), enabled);
+}
+
+TRect TMainWindow::BoundsRect() const {
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  return TRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+void TMainWindow::SetBoundsRect(const TRect& bounds) {
+  SetWindowPos(window_, nullptr, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,78 @@
+// The main window: TForm3's controls made from the control table, with the credit panel and the
+// scroll box, and the form's commands wired to their clicks (Windows build only).
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Vestrel1.h"
+#include "app/win32/controls.h"
+#include "app/win32/fonts.h"
+#include "app/win32/scroll_box.h"
+
+namespace vestrel {
+
+constexpr char kMainWindowClass[] = "VestrelMainWindow";
+
+class TMainWindow final : public TMainFormView {
+ public:
+  explicit TMainWindow(HINSTANCE instance);
+  ~TMainWindow() override;
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+
+  // Makes the window and its controls, hidden, and runs the form's creation. False when there
+  // is no window (no display, or the system refused).
+  bool Create();
+  void Show(int show);
+  HWND Handle() const { return window_; }
+  // The message loop's part: keyboard navigation between the controls.
+  bool TranslateDialogKeys(MSG& message);
+  // The keyboard focus moved: the scroll box brings the focused control into view.
+  void FocusChanged(HWND focus);
+
+  // TCaptureView and TMainFormView over the controls.
+  std::string RepEditText() const override;
+  std::string RepStartEditText() const override;
+  void SetTopLevEditText(const std::string& text) override;
+  void SetStaticWndEditText(const std::string& text) override;
+  void SetScrollerEditText(const std::string& text) override;
+  void SetGrabBtnEnabled(bool enabled) override;
+  void SetMemo1Text(const std::string& text) override;
+  void SetCopyBtnEnabled(bool enabled) override;
+  TRect BoundsRect() const override;
+  void SetBoundsRect(const TRect& bounds) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  bool CreateControls();
+  HWND CreateControl(const TControlSpec& spec, int id);
+  // The credit panel along the bottom, the scroll box over the rest.
+  void LayOut();
+  void OnCommand(HWND control, WORD code);
+  LRESULT OnControlColor(HDC dc, HWND control);
+  void MoveFocus(bool previous);
+  // Runs one of the form's handlers; an exception is shown and the program goes on.
+  void RunCommand(void (TForm3::*handler)());
+  HWND Control(const char* name) const;
+  TBitmap* BitmapOf(const char* image_name);
+
+  HINSTANCE instance_;
+  TFontCache fonts_;
+  TPanelLook credit_look_;
+  TPanelLook content_look_;
+  TPanelLook frame_look_;
+  TScrollBox scroll_box_;
+  std::unique_ptr<TForm3> form_;
+  std::map<std::string, HWND> controls_;
+  HWND window_ = nullptr;
+  HWND credit_panel_ = nullptr;
+  HWND content_ = nullptr;
+  HWND saved_focus_ = nullptr;  // given back when the window is activated again
+};
+
+}  // namespace vestrel

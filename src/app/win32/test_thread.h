@@ -1,0 +1,12 @@
+// The fault test of the "Test it" link (Windows build only).
+#pragma once
+
+namespace vestrel {
+
+// Hands the process's unhandled faults to the system and starts a worker thread that writes to
+// address 0 at once. Nothing in the program catches that access violation: the system's own
+// fault handling (its error report, or a registered post-mortem debugger) takes over while the
+// user-interface thread goes on. The thread is not kept.
+void StartTestThread();
+
+}  // namespace vestrel

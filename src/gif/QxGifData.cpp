@@ -1,0 +1,361 @@
+#include "gif/QxGifData.h"
+
+#include <cstring>
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/palette.h"
+
+namespace vestrel {
+
+TGIFReadFilter GIFReadFilter = nullptr;
+
+namespace {
+
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr int32_t kDefaultDelay = 10;
+
+uint16_t LE16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint8_t ReadGIFByte(TStream& stream) {
+  uint8_t b = 0;
+  ReadGIFBytes(stream, &b, 1);
+  return b;
+}
+
+uint16_t ReadGIFWord(TStream& stream) {
+  uint8_t bytes[2] = {};
+  ReadGIFBytes(stream, bytes, 2);
+  return LE16(bytes);
+}
+
+// 3 x 2^(N + 1) bytes for the size field N of a flags byte.
+int32_t ColorTableBytes(uint8_t flags) {
+  return 3 * (2 << (flags & 7));
+}
+
+}  // namespace
+
+int32_t ReadGIFBytes(TStream& stream, void* buffer, int32_t count) {
+  if (GIFReadFilter && count > 65535) throw Exception("Invalid Buffer Size");
+  if (count <= 0) return 0;
+  const int32_t got = stream.Read(buffer, count);
+  if (got < count) {
+    // Past the end the stored bytes read as zeros, and the position moves on as after a
+    // full read, so that stepping back one byte finds the same zero again.
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(count - got));
+    stream.Seek(count - got, SeekOrigin::Current);
+  }
+  if (GIFReadFilter) GIFReadFilter(buffer, count);
+  return got;
+}
+
+// --- Colour table -----------------------------------------------------------------------
+
+TColorTable::TColorTable(int32_t size_in_bytes, TStream& stream) {
+  if (size_in_bytes <= 0) return;
+  entries_.resize(static_cast<size_t>(size_in_bytes));
+  ReadGIFBytes(stream, entries_.data(), size_in_bytes);
+  count_ = size_in_bytes / 3;
+}
+
+void TColorTable::CheckIndex(int32_t index) const {
+  if (index < 0 || index >= count_)
+    throw EListError(Format("Index %d out of range [0..%d]", index, count_ - 1));
+}
+
+TPaletteEntry TColorTable::GetEntry(int32_t index) const {
+  CheckIndex(index);
+  const uint8_t* e = &entries_[static_cast<size_t>(3 * index)];
+  return TPaletteEntry{e[0], e[1], e[2], 0};
+}
+
+TColor TColorTable::GetColor(int32_t index) const {
+  const TPaletteEntry e = GetEntry(index);
+  return RGB(e.Red, e.Green, e.Blue);
+}
+
+HPalette TColorTable::MakePalette() const {
+  if (count_ <= 0) return 0;
+  std::vector<TPaletteEntry> logical(static_cast<size_t>(count_));
+  const int system_size = GetScreenCaps().SizePalette;
+  if (count_ == 16 && system_size >= 16) {
+    // On a palette screen a 16-colour picture shows in the system's fixed colours: its
+    // first and last eight entries.
+    const std::vector<TPaletteEntry> low = GetSystemPaletteEntries(0, 8);
+    const std::vector<TPaletteEntry> high = GetSystemPaletteEntries(system_size - 8, 8);
+    for (size_t i = 0; i < 8; ++i) {
+      if (i < low.size()) logical[i] = low[i];
+      if (i < high.size()) logical[8 + i] = high[i];
+    }
+  } else {
+    for (int32_t i = 0; i < count_; ++i) {
+      const uint8_t* e = &entries_[static_cast<size_t>(3 * i)];
+      logical[static_cast<size_t>(i)] = TPaletteEntry{e[0], e[1], e[2], 0};
+    }
+  }
+  return CreatePalette(logical);
+}
+
+// --- Sub-blocks -------------------------------------------------------------------------
+
+namespace gif_blocks {
+
+void ReadHeaderBlock(TStream& stream, void* dest, int32_t max) {
+  const uint8_t size = ReadGIFByte(stream);
+  if (size == 0) return;
+  ReadGIFBytes(stream, dest, size < max ? size : max);
+}
+
+void ReadTextBlocks(TStream& stream, std::vector<std::string>& lines) {
+  char block[255];
+  for (;;) {
+    const uint8_t size = ReadGIFByte(stream);
+    if (size == 0) return;
+    ReadGIFBytes(stream, block, size);
+    lines.emplace_back(block, size);
+  }
+}
+
+void ReadDataBlocks(TStream& stream, TStream& target) {
+  uint8_t block[255];
+  for (;;) {
+    const uint8_t size = ReadGIFByte(stream);
+    if (size == 0) return;
+    // Only the bytes that are really there: a cut file yields a shorter raster.
+    const int32_t got = ReadGIFBytes(stream, block, size);
+    target.WriteBuffer(block, got);
+  }
+}
+
+void SkipDataBlocks(TStream& stream) {
+  for (;;) {
+    const uint8_t size = ReadGIFByte(stream);
+    if (size == 0) return;
+    stream.Seek(size, SeekOrigin::Current);
+  }
+}
+
+}  // namespace gif_blocks
+
+// --- Extensions -------------------------------------------------------------------------
+
+TPlainTextExtension::TPlainTextExtension(TGIFData& owner) {
+  uint8_t header[12] = {};
+  gif_blocks::ReadHeaderBlock(owner.Stream(), header, sizeof header);
+  GridLeft = LE16(header);
+  GridTop = LE16(header + 2);
+  GridWidth = LE16(header + 4);
+  GridHeight = LE16(header + 6);
+  CellWidth = header[8];
+  CellHeight = header[9];
+  ForegroundIndex = header[10];
+  BackgroundColorIndex = header[11];
+  gif_blocks::ReadTextBlocks(owner.Stream(), Lines);
+}
+
+TGraphicControlExtension::TGraphicControlExtension(TGIFData& owner) {
+  uint8_t header[4] = {};
+  gif_blocks::ReadHeaderBlock(owner.Stream(), header, sizeof header);
+  Flags = header[0];
+  Delay = LE16(header + 1);
+  TransparentColorIndex = header[3];
+  gif_blocks::SkipDataBlocks(owner.Stream());
+}
+
+TCommentExtension::TCommentExtension(TGIFData& owner) {
+  gif_blocks::ReadTextBlocks(owner.Stream(), Lines);
+}
+
+TApplicationExtension::TApplicationExtension(TGIFData& owner) {
+  uint8_t header[11] = {};
+  gif_blocks::ReadHeaderBlock(owner.Stream(), header, sizeof header);
+  std::memcpy(Identifier, header, sizeof Identifier);
+  std::memcpy(AuthCode, header + 8, sizeof AuthCode);
+  gif_blocks::ReadDataBlocks(owner.Stream(), Stream);
+}
+
+// --- Image descriptor and raster ----------------------------------------------------------
+
+TImageDescriptor::TImageDescriptor(TGIFData& owner) {
+  TStream& stream = owner.Stream();
+  uint8_t fields[9] = {};
+  ReadGIFBytes(stream, fields, sizeof fields);
+  Left = LE16(fields);
+  Top = LE16(fields + 2);
+  Width = LE16(fields + 4);
+  Height = LE16(fields + 6);
+  Flags = fields[8];
+  if (HasLocalColorTable()) {
+    local_table_ = std::make_unique<TColorTable>(LocalColorTableSize(), stream);
+    color_table_ = local_table_.get();
+  } else {
+    color_table_ = owner.GlobalColorTable.get();
+  }
+}
+
+TRasterData::TRasterData(TGIFData& owner) {
+  CodeSize = ReadGIFByte(owner.Stream());
+  gif_blocks::ReadDataBlocks(owner.Stream(), Stream);
+}
+
+// --- Frame --------------------------------------------------------------------------------
+
+TGIFFrame::TGIFFrame(TGIFData& owner) : owner_(owner), bitmap_(std::make_unique<TBitmap>()) {}
+
+TGIFFrame::~TGIFFrame() {
+  bitmap_.reset();
+  raster_.reset();
+  descriptor_.reset();
+  extensions_.reset();
+}
+
+void TGIFFrame::Parse() {
+  descriptor_.reset();
+  raster_.reset();
+  extensions_.reset();
+  TStream& stream = owner_.Stream();
+  stream.Seek(-1, SeekOrigin::Current);
+  for (;;) {
+    const uint8_t introducer = ReadGIFByte(stream);
+    switch (introducer) {
+      case kExtensionIntroducer:
+        ReadExtension();
+        break;
+      case kImageSeparator:
+        ReadImage();
+        return;
+      case kTrailer:
+        stream.Seek(-1, SeekOrigin::Current);
+        return;
+      default:
+        throw EInvalidGraphicOperation(
+            Format("Invalid GIF format seperator: $%X", static_cast<unsigned>(introducer)));
+    }
+  }
+}
+
+void TGIFFrame::ReadExtension() {
+  TStream& stream = owner_.Stream();
+  std::unique_ptr<TGIFExtension> extension;
+  switch (ReadGIFByte(stream)) {
+    case TPlainTextExtension::kLabel:
+      extension = std::make_unique<TPlainTextExtension>(owner_);
+      break;
+    case TGraphicControlExtension::kLabel:
+      extension = std::make_unique<TGraphicControlExtension>(owner_);
+      break;
+    case TCommentExtension::kLabel:
+      extension = std::make_unique<TCommentExtension>(owner_);
+      break;
+    case TApplicationExtension::kLabel:
+      extension = std::make_unique<TApplicationExtension>(owner_);
+      break;
+    default:
+      gif_blocks::SkipDataBlocks(stream);
+      return;
+  }
+  if (!extensions_) extensions_ = std::make_unique<TQxOwnedObjectList<TGIFExtension>>();
+  extensions_->Add(std::move(extension));
+}
+
+void TGIFFrame::ReadImage() {
+  HasImage = true;
+  descriptor_ = std::make_unique<TImageDescriptor>(owner_);
+  raster_ = std::make_unique<TRasterData>(owner_);
+  Position = TPoint{descriptor_->Left, descriptor_->Top};
+  Size = TPoint{descriptor_->Width, descriptor_->Height};
+  // The last graphic control extension before the image governs it.
+  Delay = 0;
+  if (extensions_) {
+    for (int32_t i = 0; i < extensions_->Count(); ++i) {
+      const auto* control = dynamic_cast<const TGraphicControlExtension*>(extensions_->Items(i));
+      if (!control) continue;
+      TransparentIndex = control->TransparentColorIndex;
+      Delay = control->Delay;
+      Transparent = control->Transparent();
+    }
+  }
+  if (Delay == 0) Delay = kDefaultDelay;
+}
+
+TBitmap& TGIFFrame::GetBitmap() {
+  Render(*bitmap_, true);
+  return *bitmap_;
+}
+
+// --- GIF data -----------------------------------------------------------------------------
+
+TGIFData::TGIFData() = default;
+TGIFData::~TGIFData() = default;
+
+void ReleaseGIFData(TGIFData* data) {
+  if (!data) return;
+  if (--data->RefCount <= 0) delete data;
+}
+
+void TGIFData::Parse() {
+  if (Frames) return;
+  if (!Data) throw EInvalidGraphicOperation("No GIF data");
+  TStream& stream = *Data;
+  stream.SetPosition(6);
+  ScreenWidth = ReadGIFWord(stream);
+  ScreenHeight = ReadGIFWord(stream);
+  ScreenFlags = ReadGIFByte(stream);
+  BackgroundIndex = ReadGIFByte(stream);
+  AspectRatio = ReadGIFByte(stream);
+  GlobalColorTable.reset();
+  if (ScreenFlags & 0x80)
+    GlobalColorTable = std::make_unique<TColorTable>(ColorTableBytes(ScreenFlags), stream);
+  Frames = std::make_unique<TQxOwnedObjectList<TGIFFrame>>();
+  for (uint8_t introducer = ReadGIFByte(stream); introducer != kTrailer;
+       introducer = ReadGIFByte(stream)) {
+    auto frame = std::make_unique<TGIFFrame>(*this);
+    frame->Parse();
+    if (frame->HasImage) Frames->Add(std::move(frame));
+  }
+}
+
+int32_t TGIFData::FrameCount() {
+  try {
+    Parse();
+  } catch (const Exception&) {
+    return 0;
+  }
+  return Frames->Count();
+}
+
+void TGIFData::CheckFrameIndex(int32_t index) {
+  const int32_t count = FrameCount();
+  if (index >= count)
+    throw EInvalidGraphicOperation(Format("Invalid frame number %d (0..%d)", index, count - 1));
+}
+
+TGIFFrame& TGIFData::Frame(int32_t index) {
+  Parse();
+  return *Frames->Items(index);
+}
+
+int32_t TGIFData::FrameDelay(int32_t index) {
+  Parse();
+  CheckFrameIndex(index);
+  return Frame(index).Delay;
+}
+
+TPoint TGIFData::FrameSize(int32_t index) {
+  Parse();
+  CheckFrameIndex(index);
+  return Frame(index).Size;
+}
+
+TBitmap& TGIFData::FrameBitmap(int32_t index) {
+  Parse();
+  CheckFrameIndex(index);
+  return Frame(index).GetBitmap();
+}
+
+}  // namespace vestrel

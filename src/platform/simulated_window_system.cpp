@@ -1,0 +1,163 @@
+#include "platform/simulated_window_system.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace vestrel {
+
+namespace {
+
+// Heap memory that counts itself in and out of the owner's tally.
+class TCountedBlock final : public TScratchBlock {
+ public:
+  TCountedBlock(std::unique_ptr<char[]> data, int& live) : data_(std::move(data)), live_(live) {
+    ++live_;
+  }
+  ~TCountedBlock() override { --live_; }
+  char* Data() override { return data_.get(); }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  int& live_;
+};
+
+// Copies at most max_count - 1 characters of text and a terminating zero, the way the system's
+// text queries fill a caller's buffer; returns the count copied.
+int64_t CopyCut(const std::string& text, char* buffer, int64_t max_count) {
+  if (buffer == nullptr || max_count <= 0) return 0;
+  const size_t count =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(text.size()), max_count - 1));
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return static_cast<int64_t>(count);
+}
+
+}  // namespace
+
+HWnd TSimulatedWindowSystem::AddWindow(HWnd parent, const std::string& class_name,
+                                       const std::string& text) {
+  if (parent != 0 && !Exists(parent)) return 0;
+  while (next_handle_ == 0 || Exists(next_handle_))
+    next_handle_ += 4;
+  const HWnd wnd = next_handle_;
+  next_handle_ += 4;
+  TWindow& window = windows_[wnd];
+  window.Parent = parent;
+  window.ClassName = class_name;
+  window.Text = text;
+  if (parent == 0)
+    top_level_.push_back(wnd);
+  else
+    windows_[parent].Children.push_back(wnd);
+  return wnd;
+}
+
+void TSimulatedWindowSystem::RemoveWindow(HWnd wnd) {
+  auto found = windows_.find(wnd);
+  if (found == windows_.end()) return;
+  std::vector<HWnd> doomed{wnd};
+  CollectDescendants(wnd, doomed);
+  const HWnd parent = found->second.Parent;
+  auto& siblings = parent == 0 ? top_level_ : windows_[parent].Children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), wnd), siblings.end());
+  for (HWnd each : doomed)
+    windows_.erase(each);
+}
+
+void TSimulatedWindowSystem::SetText(HWnd wnd, const std::string& text) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.Text = text;
+}
+
+void TSimulatedWindowSystem::SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.OnKeyDown = std::move(handler);
+}
+
+int TSimulatedWindowSystem::CountSent(uint32_t message) const {
+  return static_cast<int>(std::count_if(
+      sent_.begin(), sent_.end(), [&](const TSentMessage& m) { return m.Message == message; }));
+}
+
+void TSimulatedWindowSystem::CollectDescendants(HWnd parent, std::vector<HWnd>& out) const {
+  auto found = windows_.find(parent);
+  if (found == windows_.end()) return;
+  for (HWnd child : found->second.Children) {
+    out.push_back(child);
+    CollectDescendants(child, out);
+  }
+}
+
+void TSimulatedWindowSystem::CallForEach(const std::vector<HWnd>& wnds,
+                                         const TSimulatedWindowSystem& system, TWndEnumProc proc,
+                                         intptr_t param) {
+  for (HWnd wnd : wnds) {
+    if (!system.Exists(wnd)) continue;
+    if (!proc(wnd, param)) return;
+  }
+}
+
+void TSimulatedWindowSystem::EnumWindows(TWndEnumProc proc, intptr_t param) {
+  // A snapshot first: the callback may add or remove windows.
+  const std::vector<HWnd> wnds = top_level_;
+  CallForEach(wnds, *this, proc, param);
+}
+
+void TSimulatedWindowSystem::EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) {
+  std::vector<HWnd> wnds;
+  CollectDescendants(parent, wnds);
+  CallForEach(wnds, *this, proc, param);
+}
+
+int32_t TSimulatedWindowSystem::GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) {
+  title_queries_.push_back(wnd);
+  auto found = windows_.find(wnd);
+  if (found == windows_.end()) {
+    CopyCut(std::string(), buffer, max_count);
+    return 0;
+  }
+  // A title ends at its first zero character.
+  const std::string& text = found->second.Text;
+  return static_cast<int32_t>(CopyCut(text.substr(0, text.find('\0')), buffer, max_count));
+}
+
+int32_t TSimulatedWindowSystem::GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) {
+  auto found = windows_.find(wnd);
+  if (found == windows_.end()) return 0;
+  return static_cast<int32_t>(CopyCut(found->second.ClassName, buffer, max_count));
+}
+
+intptr_t TSimulatedWindowSystem::SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                              intptr_t lparam) {
+  sent_.push_back({wnd, message, wparam, lparam});
+  auto found = windows_.find(wnd);
+  if (found == windows_.end()) return 0;
+  switch (message) {
+    case kWmGetTextLength:
+      return static_cast<intptr_t>(found->second.Text.size());
+    case kWmGetText: {
+      const auto max_count = static_cast<int64_t>(std::min<uintptr_t>(wparam, INT64_MAX));
+      return static_cast<intptr_t>(
+          CopyCut(found->second.Text, reinterpret_cast<char*>(lparam), max_count));
+    }
+    case kWmKeyDown: {
+      // A copy: the handler may remove the window that holds it.
+      TKeyDownHandler handler = found->second.OnKeyDown;
+      if (handler) handler(wnd, wparam, lparam);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::unique_ptr<TScratchBlock> TSimulatedWindowSystem::AllocScratch(size_t size) {
+  if (size == 0 || size > scratch_limit_) return nullptr;
+  std::unique_ptr<char[]> data(new (std::nothrow) char[size]());
+  if (!data) return nullptr;
+  return std::make_unique<TCountedBlock>(std::move(data), live_scratch_blocks_);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,91 @@
+// An in-memory window system: a tree of windows with titles (or texts), class names and
+// scripted answers to key presses, a clipboard and counted scratch blocks. It stands in for the
+// real one in native builds and tests, and records every message sent so that tests can check
+// what was asked and in which order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window_system.h"
+
+namespace vestrel {
+
+class TSimulatedWindowSystem final : public TWindowSystem {
+ public:
+  // Called when a window receives WM_KEYDOWN; it may change texts or remove windows.
+  using TKeyDownHandler = std::function<void(HWnd wnd, uintptr_t key, intptr_t lparam)>;
+
+  struct TSentMessage {
+    HWnd Wnd;
+    uint32_t Message;
+    uintptr_t WParam;
+    intptr_t LParam;
+  };
+
+  // Adds a window: top-level when parent is 0, else the last child of parent. Its text is the
+  // title of a top-level window and what WM_GETTEXT reads from any window; it may contain zero
+  // characters, which WM_GETTEXT copies like any other (the title query stops at them).
+  // Returns the new handle, or 0 when parent does not exist.
+  HWnd AddWindow(HWnd parent, const std::string& class_name, const std::string& text);
+  // Removes a window and all its descendants; unknown handles are ignored.
+  void RemoveWindow(HWnd wnd);
+  bool Exists(HWnd wnd) const { return windows_.count(wnd) != 0; }
+  void SetText(HWnd wnd, const std::string& text);
+  void SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler);
+  // The handle that AddWindow gives out next (then counting up by 4); never 0.
+  void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }
+
+  // Scratch blocks above this size are refused.
+  void SetScratchLimit(size_t bytes) { scratch_limit_ = bytes; }
+  // Scratch blocks handed out and not yet released.
+  int LiveScratchBlocks() const { return live_scratch_blocks_; }
+
+  const std::vector<TSentMessage>& SentMessages() const { return sent_; }
+  int CountSent(uint32_t message) const;
+  // Windows whose title was asked for, in order.
+  const std::vector<HWnd>& TitleQueries() const { return title_queries_; }
+  void ClearLogs() {
+    sent_.clear();
+    title_queries_.clear();
+  }
+
+  void EnumWindows(TWndEnumProc proc, intptr_t param) override;
+  void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) override;
+  int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) override;
+  int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override;
+  intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override;
+  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+  std::string GetClipboardText() override { return clipboard_; }
+
+ private:
+  struct TWindow {
+    HWnd Parent = 0;
+    std::string ClassName;
+    std::string Text;
+    std::vector<HWnd> Children;
+    TKeyDownHandler OnKeyDown;
+  };
+
+  void CollectDescendants(HWnd parent, std::vector<HWnd>& out) const;
+  // Calls proc for each window of the list that still exists when its turn comes, as the real
+  // enumerations do for windows destroyed meanwhile.
+  static void CallForEach(const std::vector<HWnd>& wnds, const TSimulatedWindowSystem& system,
+                          TWndEnumProc proc, intptr_t param);
+
+  std::map<HWnd, TWindow> windows_;
+  std::vector<HWnd> top_level_;
+  HWnd next_handle_ = 0x00010010;
+  std::vector<TSentMessage> sent_;
+  std::vector<HWnd> title_queries_;
+  std::string clipboard_;
+  size_t scratch_limit_ = size_t{1} << 30;
+  int live_scratch_blocks_ = 0;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,69 @@
+// The part of the window system that the report capture talks to: enumerating windows, asking
+// for titles and class names, sending messages to windows of other processes, zero-filled
+// scratch memory and the clipboard's text.
+//
+// The calls mirror the system's own, so that the logic above them (buffer sizes, cut texts,
+// counts that are not to be trusted) lives in portable code and is tested against the simulated
+// window system; the Windows build forwards each call to the real one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vestrel {
+
+// A window handle: an opaque 32-bit value naming a window; 0 means none. Windows keeps window
+// handles 32-bit significant in 64-bit processes too (so that 32- and 64-bit programs can
+// exchange them), so the value survives the round trip through this type; the Windows side
+// sign-extends it back into a handle.
+using HWnd = uint32_t;
+
+// The messages and the key the capture sends (named apart from the system headers' macros).
+constexpr uint32_t kWmGetText = 0x000D;
+constexpr uint32_t kWmGetTextLength = 0x000E;
+constexpr uint32_t kWmKeyDown = 0x0100;
+constexpr uintptr_t kVkNext = 0x22;  // Page Down
+
+// Called once per window by the enumerations; return true to go on, false to stop.
+using TWndEnumProc = bool (*)(HWnd wnd, intptr_t param);
+
+// A zero-filled block of scratch memory, released when the object goes.
+class TScratchBlock {
+ public:
+  virtual ~TScratchBlock() = default;
+  virtual char* Data() = 0;
+};
+
+class TWindowSystem {
+ public:
+  virtual ~TWindowSystem() = default;
+
+  // Calls proc once per top-level window, in the system's order, until it returns false.
+  virtual void EnumWindows(TWndEnumProc proc, intptr_t param) = 0;
+  // Calls proc once per descendant of parent (all levels), in the system's order, until it
+  // returns false.
+  virtual void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) = 0;
+  // Copies at most max_count - 1 characters of the window's title and a terminating zero into
+  // buffer; returns the number of characters copied (0 when there is no such window).
+  virtual int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) = 0;
+  // Copies the class name the same way; returns its length, 0 on failure.
+  virtual int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) = 0;
+  // Sends a message and waits until the window's thread has handled it; 0 for a window that
+  // no longer exists. For WM_GETTEXT lparam is the address of a block of wparam bytes.
+  virtual intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  // A zero-filled block of size bytes, or nullptr when none can be had.
+  virtual std::unique_ptr<TScratchBlock> AllocScratch(size_t size) = 0;
+  // Replaces the clipboard's content with text in the ANSI text format (the characters and one
+  // terminating zero). Throws Exception when the clipboard cannot be written.
+  virtual void SetClipboardText(const std::string& text) = 0;
+  // The clipboard's ANSI text, up to its terminating zero; empty when it holds none.
+  virtual std::string GetClipboardText() = 0;
+};
+
+// The program's window system: the real one in the Windows build; natively a simulated one
+// that starts empty.
+TWindowSystem& SystemWindows();
+
+}  // namespace vestrel

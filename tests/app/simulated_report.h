@@ -1,0 +1,57 @@
+// A simulated error report dialog laid out like the system's: a top-level window with a few
+// static texts and an inner panel that holds the report control and the scroll bar, so that
+// the report control lies two levels below the top-level window. Page Down on the scroll bar
+// shows the next page; the last page stays. The dialog pages only while the caller holds the
+// returned object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/simulated_window_system.h"
+
+namespace vestrel {
+
+struct TSimulatedReport {
+  HWnd TopLevel = 0;
+  HWnd Panel = 0;
+  HWnd ReportControl = 0;
+  HWnd ScrollBar = 0;
+  std::vector<std::string> Pages;
+  size_t Shown = 0;  // index of the page on show
+  // The dialog closes itself at a Page Down on this page (1-based); 0: never.
+  size_t CloseAtPage = 0;
+};
+
+inline std::shared_ptr<TSimulatedReport> AddReportDialog(
+    TSimulatedWindowSystem& windows, std::vector<std::string> pages,
+    const std::string& title = "Error Report Contents", size_t close_at_page = 0) {
+  auto report = std::make_shared<TSimulatedReport>();
+  report->Pages = std::move(pages);
+  report->CloseAtPage = close_at_page;
+  report->TopLevel = windows.AddWindow(0, "#32770", title);
+  windows.AddWindow(report->TopLevel, "Static", "The report below is sent to the maker.");
+  report->Panel = windows.AddWindow(report->TopLevel, "#32770", "");
+  report->ReportControl =
+      windows.AddWindow(report->Panel, "Static", report->Pages.empty() ? "" : report->Pages[0]);
+  report->ScrollBar = windows.AddWindow(report->Panel, "ScrollBar", "");
+  windows.AddWindow(report->TopLevel, "Button", "Close");
+
+  std::weak_ptr<TSimulatedReport> weak = report;
+  windows.SetKeyDownHandler(report->ScrollBar, [&windows, weak](HWnd, uintptr_t key, intptr_t) {
+    auto dialog = weak.lock();
+    if (!dialog || key != kVkNext) return;
+    if (dialog->CloseAtPage != 0 && dialog->Shown + 1 >= dialog->CloseAtPage) {
+      windows.RemoveWindow(dialog->TopLevel);
+      return;
+    }
+    if (dialog->Shown + 1 < dialog->Pages.size()) {
+      ++dialog->Shown;
+      windows.SetText(dialog->ReportControl, dialog->Pages[dialog->Shown]);
+    }
+  });
+  return report;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,276 @@
+// vestrel.exe driven from another process through its windows: its state and place after the
+// start, and Find Report, Grab and Copy against practice-report.exe showing a 30-page report.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/report_locator.h"
+#include "app/window_placement.h"
+#include "platform/screen.h"
+#include "platform/window_system.h"
+#include "screenshot.h"
+#include "vestrel_window.h"
+#include "window_driver.h"
+
+namespace vestrel {
+namespace {
+
+HWnd ToHandle(HWND window) {
+  return static_cast<HWnd>(reinterpret_cast<uintptr_t>(window));
+}
+
+bool HasStyle(HWND window, LONG style) {
+  return (GetWindowLongA(window, GWL_STYLE) & style) == style;
+}
+
+::testing::AssertionResult IsHandleText(const std::string& text) {
+  bool ok = text.size() == 9 && text[0] == '$';
+  for (size_t i = 1; ok && i < text.size(); ++i)
+    ok = (text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F');
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" is not a handle";
+}
+
+// The "after start" row: Grab and Copy disabled, "-" in the handle edits, the memo empty.
+void ExpectStartState(const TVestrelControls& c) {
+  EXPECT_FALSE(IsWindowEnabled(c.GrabBtn));
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_EQ(c.Handles(), "- - -");
+  EXPECT_EQ(Text(c.Memo1), "");
+}
+
+// A report file in the temporary folder, removed afterwards.
+class ReportFile {
+ public:
+  explicit ReportFile(const std::string& text) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    path_ = std::string(folder) + "vestrel-main-window-report-" +
+            std::to_string(GetCurrentProcessId()) + ".txt";
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~ReportFile() { DeleteFileA(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartState) {
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const TVestrelControls& c = vestrel.Controls();
+  ExpectStartState(c);
+
+  // Caption, system menu and minimise box, no maximise box, a sizeable border.
+  EXPECT_EQ(Text(c.Main), "Vestrel");
+  EXPECT_TRUE(HasStyle(c.Main, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME));
+  EXPECT_FALSE(HasStyle(c.Main, WS_MAXIMIZEBOX));
+
+  // Cut to what the screen offers and centred on the whole screen.
+  RECT bounds;
+  GetWindowRect(c.Main, &bounds);
+  const TRect expected = PlaceMainWindow(SystemScreen(), 560, 685);
+  EXPECT_EQ(bounds.left, expected.Left);
+  EXPECT_EQ(bounds.top, expected.Top);
+  EXPECT_EQ(bounds.right, expected.Right);
+  EXPECT_EQ(bounds.bottom, expected.Bottom);
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  std::printf("screen %d x %d, window at %ld, %ld, %ld x %ld\n", screen_width, screen_height,
+              bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (screen_width == 1024 && screen_height == 768) {
+    // Xvfb has no task bar: the work area is the whole screen, and the window keeps its size.
+    EXPECT_EQ(bounds.left, 232);
+    EXPECT_EQ(bounds.top, 41);
+    EXPECT_EQ(bounds.right - bounds.left, 560);
+    EXPECT_EQ(bounds.bottom - bounds.top, 685);
+  }
+
+  // The credit panel along the bottom, the scroll box over the rest; all of the content fits,
+  // so the box shows no scroll bars.
+  RECT client;
+  GetClientRect(c.Main, &client);
+  const RECT credit = RectIn(c.CreditPanel, c.Main);
+  EXPECT_EQ(credit.bottom - credit.top, 32);
+  EXPECT_EQ(credit.bottom, client.bottom);
+  EXPECT_EQ(credit.right - credit.left, client.right);
+  const RECT box = RectIn(c.ScrollBox, c.Main);
+  EXPECT_EQ(box.bottom, credit.top);
+  if (client.bottom - 32 >= 621 && client.right >= 545) {
+    EXPECT_FALSE(HasStyle(c.ScrollBox, WS_VSCROLL));
+    EXPECT_FALSE(HasStyle(c.ScrollBox, WS_HSCROLL));
+  }
+  const RECT content = RectIn(c.Content, c.ScrollBox);
+  EXPECT_EQ(content.right - content.left, 545);
+  EXPECT_EQ(content.bottom - content.top, 621);
+
+  // Places and sizes, on the content panel or in the group box.
+  struct Place {
+    const char* name;
+    HWND control;
+    HWND parent;
+    RECT rect;  // left, top, right, bottom
+  } places[] = {
+      {"RepEdit", c.RepEdit, c.Content, {96, 199, 96 + 177, 199 + 24}},
+      {"RepStartEdit", c.RepStartEdit, c.Content, {360, 199, 360 + 169, 199 + 24}},
+      {"Button1", c.Button1, c.Content, {160, 275, 160 + 230, 275 + 24}},
+      {"GroupBox1", c.GroupBox, c.Content, {24, 305, 24 + 505, 305 + 99}},
+      {"TopLevEdit", c.TopLevEdit, c.GroupBox, {160, 25, 160 + 121, 25 + 24}},
+      {"StaticWndEdit", c.StaticWndEdit, c.GroupBox, {160, 62, 160 + 121, 62 + 24}},
+      {"ScrollerEdit", c.ScrollerEdit, c.GroupBox, {360, 45, 360 + 121, 45 + 24}},
+      {"GrabBtn", c.GrabBtn, c.Content, {160, 427, 160 + 230, 427 + 25}},
+      {"Memo1", c.Memo1, c.Content, {19, 462, 19 + 508, 462 + 117}},
+      {"CopyBtn", c.CopyBtn, c.Content, {160, 588, 160 + 230, 588 + 25}},
+  };
+  for (const Place& place : places) {
+    EXPECT_EQ(GetParent(place.control), place.parent) << place.name;
+    const RECT rect = RectIn(place.control, place.parent);
+    EXPECT_EQ(rect.left, place.rect.left) << place.name;
+    EXPECT_EQ(rect.top, place.rect.top) << place.name;
+    EXPECT_EQ(rect.right, place.rect.right) << place.name;
+    EXPECT_EQ(rect.bottom, place.rect.bottom) << place.name;
+  }
+  const RECT link = RectIn(c.Link, c.Content);
+  EXPECT_EQ(link.left, 437);
+  EXPECT_EQ(link.top, 241);
+
+  // The memo: read-only, vertical scroll bar, no word wrap; the handle edits read-only; the
+  // link answers clicks.
+  EXPECT_TRUE(HasStyle(c.Memo1, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOHSCROLL));
+  for (HWND edit : {c.TopLevEdit, c.StaticWndEdit, c.ScrollerEdit})
+    EXPECT_TRUE(HasStyle(edit, ES_READONLY));
+  EXPECT_FALSE(HasStyle(c.RepEdit, ES_READONLY));
+  EXPECT_TRUE(HasStyle(c.Link, SS_NOTIFY));
+}
+
+// A string of the version resource's English (United States, Windows Latin 1) block.
+std::string VersionString(const std::vector<char>& block, const char* name) {
+  const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), path.c_str(), &value, &length) || !value) return {};
+  return std::string(static_cast<const char*>(value));
+}
+
+TEST(MainWindowE2E, ProgramCarriesItsIconManifestAndVersion) {
+  const std::string exe = VestrelExePath();
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << exe;
+  EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)), nullptr)
+      << "icon group 1";
+  HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  ASSERT_NE(manifest, nullptr) << "manifest 1";
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                         SizeofResource(module, manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+  FreeLibrary(module);
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
+  EXPECT_EQ(VersionString(block, "ProductName"), "Vestrel");
+  EXPECT_EQ(VersionString(block, "OriginalFilename"), "vestrel.exe");
+  EXPECT_EQ(VersionString(block, "FileVersion"), "1.0.0.0");
+}
+
+TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
+  // 30 pages of 12 lines, with mixed line breaks.
+  std::vector<std::string> lines{"Exception Information"};
+  for (int i = 1; i < 30 * 12; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Frame %03d: 0x%08X in practice-report.exe", i,
+                  0x401000 + i * 0x1c);
+    lines.push_back(line);
+  }
+  std::string report_text, expected;
+  const char* breaks[] = {"\r\n", "\r", "\n"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    report_text += lines[i] + breaks[i % 3];
+    expected += lines[i] + "\r\n";
+  }
+  ReportFile report(report_text);
+  TChildProcess practice(VESTREL_PRACTICE_REPORT,
+                         {"--report", report.Path(), "--lines-per-page", "12"});
+  HWND report_window = practice.WaitForWindow(nullptr, "Error Report Contents");
+  ASSERT_NE(report_window, nullptr);
+
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const TVestrelControls& c = vestrel.Controls();
+  ExpectStartState(c);
+
+  // Find Report: three handles, Grab enabled.
+  ASSERT_TRUE(Click(c.Button1));
+  EXPECT_EQ(Text(c.TopLevEdit), FormatWndHandle(ToHandle(report_window)));
+  EXPECT_TRUE(IsHandleText(Text(c.StaticWndEdit)));
+  EXPECT_TRUE(IsHandleText(Text(c.ScrollerEdit)));
+  ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_EQ(Text(c.Memo1), "");
+
+  // Grab: the whole report in the memo, every line ending in CR LF; Copy enabled.
+  ASSERT_TRUE(Click(c.GrabBtn));
+  EXPECT_EQ(Text(c.Memo1), expected);
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_TRUE(IsWindowEnabled(c.GrabBtn));
+
+  SetWindowPos(report_window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Sleep(500);  // let it paint
+  const std::string screenshot = WindowsPath(VESTREL_SCREENSHOT);
+  EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;
+
+  // Tab visits every focus stop in order; with Grab and Copy enabled it is a cycle of nine.
+  const std::vector<HWND> order{c.RepEdit,    c.RepStartEdit,  c.Button1,
+                                c.TopLevEdit, c.StaticWndEdit, c.ScrollerEdit,
+                                c.GrabBtn,    c.Memo1,         c.CopyBtn};
+  HWND focus = FocusedWindow(c.Main);
+  size_t at = 0;
+  while (at < order.size() && order[at] != focus)
+    ++at;
+  ASSERT_LT(at, order.size()) << "the focus is on no focus stop";
+  for (size_t step = 1; step <= order.size(); ++step) {
+    focus = PressTab(c.Main);
+    EXPECT_EQ(focus, order[(at + step) % order.size()]) << "after Tab number " << step;
+  }
+
+  // Copy: exactly the harvested text on the clipboard.
+  SystemWindows().SetClipboardText("something else");
+  ASSERT_TRUE(Click(c.CopyBtn));
+  EXPECT_EQ(SystemWindows().GetClipboardText(), expected);
+
+  // Find Report again: the memo emptied and Copy disabled. The report now shows its last page,
+  // which does not begin with the start text: only the report window is found.
+  ASSERT_TRUE(Click(c.Button1));
+  EXPECT_EQ(Text(c.Memo1), "");
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_EQ(Text(c.TopLevEdit), FormatWndHandle(ToHandle(report_window)));
+  EXPECT_EQ(Text(c.StaticWndEdit), "-");
+  EXPECT_FALSE(IsWindowEnabled(c.GrabBtn));
+
+  // A title that no window has: nothing is found.
+  ASSERT_TRUE(SetText(c.RepEdit, "No window has this title"));
+  ASSERT_TRUE(Click(c.Button1));
+  EXPECT_EQ(c.Handles(), "- - -");
+  EXPECT_FALSE(IsWindowEnabled(c.GrabBtn));
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_EQ(SystemWindows().GetClipboardText(), expected) << "Copy was not run again";
+
+  // The program ends when its window closes.
+  PostMessageA(c.Main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vestrel.Process().HasEnded(kDriverTimeoutMs));
+  EXPECT_EQ(vestrel.Process().ExitCode(), 0u);
+}
+
+}  // namespace
+}  // namespace vestrel

@@ -1,0 +1,73 @@
+#include "vestrel_window.h"
+
+namespace vestrel {
+
+namespace {
+
+HWND MultiLineEdit(HWND parent) {
+  for (HWND window : Descendants(parent)) {
+    if (ClassName(window) == "Edit" && (GetWindowLongA(window, GWL_STYLE) & ES_MULTILINE))
+      return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string TVestrelControls::Attach(HWND main) {
+  Main = main;
+  std::string missing;
+  auto need = [&](HWND& field, HWND found, const char* name) {
+    field = found;
+    if (!found) missing += std::string(missing.empty() ? "" : ", ") + name;
+  };
+  const auto panels = Children(main, "VestrelPanel");
+  need(CreditPanel, panels.empty() ? nullptr : panels.front(), "credit panel");
+  const auto boxes = Children(main, "VestrelScrollBox");
+  need(ScrollBox, boxes.empty() ? nullptr : boxes.front(), "scroll box");
+  const auto contents = ScrollBox ? Children(ScrollBox, "VestrelPanel") : std::vector<HWND>{};
+  need(Content, contents.empty() ? nullptr : contents.front(), "content panel");
+  need(RepEdit, FindDescendant(main, "Edit", "Error Report Contents"), "RepEdit");
+  need(RepStartEdit, FindDescendant(main, "Edit", "Exception Information"), "RepStartEdit");
+  need(Link, FindDescendant(main, "Static", "Test it"), "Label8");
+  need(Button1, FindDescendant(main, "Button", "Find Report"), "Button1");
+  need(GroupBox, FindDescendant(main, "Button", "Found window handles"), "GroupBox1");
+  const auto edits = GroupBox ? Children(GroupBox, "Edit") : std::vector<HWND>{};
+  need(TopLevEdit, edits.size() == 3 ? edits[0] : nullptr, "TopLevEdit");
+  need(StaticWndEdit, edits.size() == 3 ? edits[1] : nullptr, "StaticWndEdit");
+  need(ScrollerEdit, edits.size() == 3 ? edits[2] : nullptr, "ScrollerEdit");
+  need(GrabBtn, FindDescendant(main, "Button", "Grab"), "GrabBtn");
+  need(Memo1, MultiLineEdit(main), "Memo1");
+  need(CopyBtn, FindDescendant(main, "Button", "Copy"), "CopyBtn");
+  return missing;
+}
+
+std::string TVestrelControls::Handles() const {
+  return Text(TopLevEdit) + " " + Text(StaticWndEdit) + " " + Text(ScrollerEdit);
+}
+
+std::string VestrelExePath() {
+  return WindowsPath(VESTREL_EXE);
+}
+
+TVestrel::TVestrel() : process_(VESTREL_EXE, {}) {}
+
+bool TVestrel::Start(std::string& error) {
+  if (!process_.Started()) {
+    error = "vestrel.exe did not start";
+    return false;
+  }
+  HWND main = process_.WaitForWindow("VestrelMainWindow", "Vestrel");
+  if (!main) {
+    error = "no main window (exit code " + std::to_string(process_.ExitCode()) + ")";
+    return false;
+  }
+  const std::string missing = controls_.Attach(main);
+  if (!missing.empty()) {
+    error = "controls not found: " + missing;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vestrel

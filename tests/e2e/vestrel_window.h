@@ -1,0 +1,53 @@
+// vestrel.exe started by a test, and the controls of its main window as another process finds
+// them: by class and text, the handle edits as the edits inside the group box.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "window_driver.h"
+
+namespace vestrel {
+
+struct TVestrelControls {
+  HWND Main = nullptr;
+  HWND CreditPanel = nullptr;
+  HWND ScrollBox = nullptr;
+  HWND Content = nullptr;
+  HWND RepEdit = nullptr;
+  HWND RepStartEdit = nullptr;
+  HWND Link = nullptr;
+  HWND Button1 = nullptr;
+  HWND GroupBox = nullptr;
+  HWND TopLevEdit = nullptr;
+  HWND StaticWndEdit = nullptr;
+  HWND ScrollerEdit = nullptr;
+  HWND GrabBtn = nullptr;
+  HWND Memo1 = nullptr;
+  HWND CopyBtn = nullptr;
+
+  // Finds the controls below main, as they are right after the start; returns what is missing
+  // (empty when all were found).
+  std::string Attach(HWND main);
+  // The three handle edits' texts, joined by blanks.
+  std::string Handles() const;
+};
+
+// vestrel.exe's path, as Windows programs name it.
+std::string VestrelExePath();
+
+class TVestrel {
+ public:
+  TVestrel();
+  // Waits for the main window and finds its controls; false (with a message) on failure.
+  bool Start(std::string& error);
+  TChildProcess& Process() { return process_; }
+  const TVestrelControls& Controls() const { return controls_; }
+
+ private:
+  TChildProcess process_;
+  TVestrelControls controls_;
+};
+
+}  // namespace vestrel

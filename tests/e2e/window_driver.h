@@ -1,0 +1,77 @@
+// Driving another process's windows from a test, as a user would through the window system:
+// starting programs, finding windows by class and text, clicking, reading and writing texts.
+// Every message to another process is sent with a time-out, so a hung program fails the test
+// instead of hanging it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vestrel {
+
+constexpr DWORD kDriverTimeoutMs = 30000;
+
+// Wine runs programs from Unix paths, CreateProcess needs a Windows one: the Unix root is Z:.
+std::string WindowsPath(std::string path);
+
+// A program started by the test; closed (and, if need be, ended by force) when this goes.
+class TChildProcess {
+ public:
+  TChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  bool Started() const { return info_.hProcess != nullptr; }
+  DWORD Id() const { return info_.dwProcessId; }
+  // Polls every 50 ms for a visible top-level window of this process with the class (if
+  // given) and the title.
+  HWND WaitForWindow(const char* class_name, const std::string& title,
+                     DWORD timeout_ms = kDriverTimeoutMs);
+  bool HasEnded(DWORD wait_ms = 0);
+  DWORD ExitCode();
+  // The visible top-level windows of this process.
+  std::vector<HWND> TopLevelWindows();
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+std::string ClassName(HWND window);
+// The text, read by message with a time-out; empty when the window does not answer.
+std::string Text(HWND window);
+bool SetText(HWND window, const std::string& text);
+// The descendants of parent, depth first in the window system's order.
+std::vector<HWND> Descendants(HWND parent);
+// The first descendant of the class whose text is text (any text when text is nullptr).
+HWND FindDescendant(HWND parent, const char* class_name, const char* text = nullptr);
+// The direct children of parent of the class, in order.
+std::vector<HWND> Children(HWND parent, const char* class_name);
+
+// A click on a button, as BM_CLICK; returns once the click's command has run.
+bool Click(HWND button);
+// A left click in the middle of a control that is not a button (a link label).
+bool ClickAt(HWND control);
+
+// window's outer rectangle in the client coordinates of reference.
+RECT RectIn(HWND window, HWND reference);
+
+// The window that has the keyboard focus in window's thread.
+HWND FocusedWindow(HWND window);
+// Presses Tab in the focused control of window's thread; returns the new focus.
+HWND PressTab(HWND window);
+
+// Polls condition every 50 ms until it holds or the time runs out.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeout_ms = kDriverTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start >= timeout_ms) return false;
+    Sleep(50);
+  }
+}
+
+}  // namespace vestrel

@@ -1,0 +1,361 @@
+#include "gif/QxGifImg.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gif/GifScreenRender.h"
+#include "gif/QxTimer.h"
+#include "gif_builder.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+
+namespace vestrel {
+namespace {
+
+using testing::Bytes;
+using testing::GifBuilder;
+
+const std::vector<uint32_t> kColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
+const TColor kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
+
+// Three frames: 4 x 2 red (delay 10), 2 x 2 green at (1, 0) (delay 3), 4 x 2 blue (no delay).
+Bytes ThreeFrames() {
+  return GifBuilder(4, 2, kColors)
+      .ControlExtension(10, 0, false)
+      .Image(0, 0, 4, 2, Bytes(8, 0))
+      .ControlExtension(3, 0, false)
+      .Image(1, 0, 2, 2, Bytes(4, 1))
+      .Image(0, 0, 4, 2, Bytes(8, 2))
+      .Finish();
+}
+
+void LoadBytes(TGIFImage& image, const Bytes& bytes) {
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  image.LoadFromStream(stream);
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+TEST(TGIFImage, SelectsTheFirstFrameOnLoading) {
+  TGIFImage image;
+  EXPECT_TRUE(image.GetEmpty());
+  EXPECT_EQ(image.FrameIndex(), -1);
+  EXPECT_EQ(image.GetWidth(), 0);
+  LoadBytes(image, ThreeFrames());
+  EXPECT_FALSE(image.GetEmpty());
+  EXPECT_EQ(image.FrameIndex(), 0);
+  EXPECT_EQ(image.FrameCount(), 3);
+  EXPECT_EQ(image.GetWidth(), 4);
+  EXPECT_EQ(image.GetHeight(), 2);
+  image.SetFrameIndex(1);
+  EXPECT_EQ(image.GetFrameSize().X, 2);
+  EXPECT_EQ(image.GetFrameSize().Y, 2);
+}
+
+TEST(TGIFImage, LoadsFromTheStreamsPosition) {
+  Bytes bytes = {1, 2, 3};
+  const Bytes gif = ThreeFrames();
+  bytes.insert(bytes.end(), gif.begin(), gif.end());
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(3);
+  TGIFImage image;
+  image.LoadFromStream(stream);
+  EXPECT_EQ(image.FrameCount(), 3);
+}
+
+TEST(TGIFImage, ClampsTheFrameIndexAndSignalsOnlyRealChanges) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  int changes = 0;
+  image.OnChange = [&](TGraphic&) { ++changes; };
+  image.SetFrameIndex(100);
+  EXPECT_EQ(image.FrameIndex(), 2);
+  image.SetFrameIndex(-5);
+  EXPECT_EQ(image.FrameIndex(), 0);
+  EXPECT_EQ(changes, 2);
+  image.SetFrameIndex(0);
+  EXPECT_EQ(changes, 2);
+
+  image.SetFrameIndex(2);
+  image.NextFrame();
+  EXPECT_EQ(image.FrameIndex(), 0);
+  image.NextFrame();
+  EXPECT_EQ(image.FrameIndex(), 1);
+}
+
+TEST(TGIFImage, GivesItsTriggerTheFramesDelayWithThePoolsFloor) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  TQxTimerPool& pool = *SharedTimerPool();
+  TTrigger& trigger = pool.FindTrigger(image.TriggerHandle());
+  EXPECT_FALSE(trigger.Enabled());
+  EXPECT_EQ(trigger.Interval(), 100);
+  image.SetFrameIndex(1);
+  EXPECT_EQ(trigger.Interval(), 55);  // 3 hundredths, raised to the floor
+}
+
+TEST(TGIFImage, SharesOnePoolThatGoesWithTheLastImage) {
+  auto first = std::make_unique<TGIFImage>();
+  TQxTimerPool* pool = SharedTimerPool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_FALSE(pool->DefEnabled);
+  auto second = std::make_unique<TGIFImage>();
+  EXPECT_EQ(SharedTimerPool(), pool);
+  EXPECT_EQ(pool->TriggerCount(), 2);
+  first.reset();
+  EXPECT_EQ(pool->TriggerCount(), 1);
+  second.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+  TGIFImage third;
+  EXPECT_NE(SharedTimerPool(), nullptr);
+}
+
+TEST(TGIFImage, SavesExactlyTheBytesItLoaded) {
+  const Bytes bytes = ThreeFrames();
+  TGIFImage image;
+  EXPECT_EQ(ErrorOf([&] {
+              TMemoryStream out;
+              image.SaveToStream(out);
+            }),
+            "No GIF data");
+  LoadBytes(image, bytes);
+  TMemoryStream out;
+  image.SaveToStream(out);
+  EXPECT_EQ(Bytes(out.Memory(), out.Memory() + out.DataSize()), bytes);
+}
+
+TEST(TGIFImage, StreamsItsBytesAsAProperty) {
+  TGIFImage empty;
+  TMemoryStream nothing;
+  empty.WriteData(nothing);
+  EXPECT_EQ(Bytes(nothing.Memory(), nothing.Memory() + nothing.DataSize()), Bytes(4, 0));
+
+  const Bytes bytes = ThreeFrames();
+  TGIFImage image;
+  LoadBytes(image, bytes);
+  image.SetFrameIndex(2);
+  TMemoryStream property;
+  image.WriteData(property);
+  ASSERT_EQ(property.DataSize(), static_cast<int64_t>(4 + bytes.size()));
+  EXPECT_EQ(property.Memory()[0], bytes.size());
+  property.WriteBuffer("tail", 4);  // what follows the property is not taken
+  property.SetPosition(0);
+  TGIFImage copy;
+  copy.ReadData(property);
+  EXPECT_EQ(copy.FrameIndex(), 0);
+  EXPECT_EQ(copy.FrameCount(), 3);
+  EXPECT_EQ(property.Position(), static_cast<int64_t>(4 + bytes.size()));
+  EXPECT_TRUE(copy.Equals(image));
+}
+
+TEST(TGIFImage, RefusesAPropertyLongerThanItsStream) {
+  Bytes property = {0xFF, 0xFF, 0xFF, 0x7F, 'G', 'I', 'F'};
+  TReadOnlyMemoryStream stream(property.data(), static_cast<int64_t>(property.size()));
+  TGIFImage image;
+  EXPECT_THROW(image.ReadData(stream), EReadError);
+  EXPECT_TRUE(image.GetEmpty());
+}
+
+TEST(TGIFImage, SharesDataThroughAssign) {
+  TGIFImage source;
+  LoadBytes(source, ThreeFrames());
+  source.SetFrameIndex(1);
+  TGIFImage target;
+  int changes = 0;
+  target.OnChange = [&](TGraphic&) { ++changes; };
+  target.Assign(source);
+  EXPECT_EQ(&target.Data(), &source.Data());
+  EXPECT_EQ(source.Data().RefCount, 2);
+  EXPECT_EQ(target.FrameIndex(), 1);
+  EXPECT_EQ(target.GetFrameSize().X, 2);
+  EXPECT_EQ(changes, 1);
+
+  target.Assign(nullptr);
+  EXPECT_TRUE(target.GetEmpty());
+  EXPECT_EQ(target.FrameIndex(), -1);
+  EXPECT_EQ(source.Data().RefCount, 1);
+  EXPECT_EQ(changes, 2);
+
+  TBitmap bitmap;
+  EXPECT_EQ(ErrorOf([&] { target.Assign(bitmap); }), "Cannot assign to TGIFImage");
+}
+
+TEST(TGIFImage, KeepsSharedDataAliveAfterTheFirstOwnerGoes) {
+  TGIFImage target;
+  {
+    TGIFImage source;
+    LoadBytes(source, ThreeFrames());
+    target.Assign(source);
+  }
+  EXPECT_EQ(target.FrameCount(), 3);
+  EXPECT_EQ(target.CurrentBitmap().GetPixel(0, 0), kRed);
+}
+
+TEST(TGIFImage, IgnoresClipboardDataAndNotesSizesOnly) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  image.LoadFromClipboardFormat(1, 0, 0);
+  EXPECT_EQ(image.FrameCount(), 3);
+  int changes = 0;
+  image.OnChange = [&](TGraphic&) { ++changes; };
+  image.SetWidth(100);  // limited to 4
+  image.SetWidth(4);
+  image.SetHeight(1);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(image.GetWidth(), 4);
+}
+
+TEST(TGIFImage, RefusesFrameOperationsBeforeLoading) {
+  TGIFImage image;
+  TBitmap target;
+  EXPECT_EQ(ErrorOf([&] { image.CurrentBitmap(); }), "No GIF data");
+  EXPECT_EQ(ErrorOf([&] { image.DrawFrame(target); }), "No GIF data");
+  EXPECT_EQ(ErrorOf([&] { image.GetFrameSize(); }), "No GIF data");
+  EXPECT_EQ(ErrorOf([&] { image.Draw(target.Canvas(), Rect(0, 0, 1, 1)); }), "No GIF data");
+  EXPECT_EQ(image.FrameCount(), 0);
+}
+
+TEST(TGIFImage, ReportsAMalformedFileAtTheFirstUseOfItsFrame) {
+  Bytes bytes = GifBuilder(2, 2, kColors).Image(0, 0, 2, 2, Bytes(4, 1)).SoFar();
+  bytes.push_back(0x99);
+  TGIFImage image;
+  LoadBytes(image, bytes);  // no error here
+  EXPECT_EQ(image.FrameIndex(), -1);
+  EXPECT_THROW(image.CurrentBitmap(), EListError);
+}
+
+TEST(TGIFImage, RefusesAFrameWithoutAnyColourTable) {
+  TGIFImage image;
+  LoadBytes(image, GifBuilder(2, 1).Image(0, 0, 2, 1, {0, 1}).Finish());
+  TBitmap target;
+  target.SetPixelFormat(TPixelFormat::pf24bit);
+  target.SetSize(2, 1);
+  EXPECT_EQ(ErrorOf([&] { image.DrawFrame(target); }), "No color table");
+  EXPECT_EQ(ErrorOf([&] { image.CurrentBitmap(); }), "No color table");
+}
+
+TEST(TGIFImage, DrawsTheCurrentFrameScaledIntoARectangle) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  image.SetFrameIndex(2);
+  TBitmap target;
+  target.SetPixelFormat(TPixelFormat::pf24bit);
+  target.SetSize(10, 10);
+  target.Canvas().StretchDraw(Rect(2, 2, 10, 6), image);
+  EXPECT_EQ(target.GetPixel(9, 5), kBlue);
+  EXPECT_EQ(target.GetPixel(1, 1), clBlack);
+}
+
+TEST(TGIFImage, DrawsAFrameAtItsPositionIntoACallersBitmap) {
+  // A 3 x 2 frame at (10, 5), drawn into a white bitmap of the frame's own size: it lands
+  // outside it entirely; into a 12 x 6 bitmap only its top-left 2 x 1 pixels show.
+  Bytes indices = {0, 1, 2, 1, 1, 1};
+  TGIFImage image;
+  LoadBytes(image, GifBuilder(20, 20, kColors).Image(10, 5, 3, 2, indices).Finish());
+  for (const TPoint& size : {TPoint{3, 2}, TPoint{12, 6}}) {
+    TBitmap target;
+    target.SetPixelFormat(TPixelFormat::pf24bit);
+    target.SetSize(size.X, size.Y);
+    target.Canvas().FillRect(Rect(0, 0, size.X, size.Y));
+    image.DrawFrame(target);
+    EXPECT_EQ(target.Width(), size.X);
+    for (int y = 0; y < size.Y; ++y)
+      for (int x = 0; x < size.X; ++x) {
+        TColor expected = clWhite;
+        if (x == 10 && y == 5) expected = kRed;
+        if (x == 11 && y == 5) expected = kGreen;
+        EXPECT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
+      }
+  }
+}
+
+TEST(TGIFImage, DrawsPlainTextOnlyIntoTheFramesOwnBitmap) {
+  // A white 16 x 12 frame; the text grid at (2, 3), 8 x 6, in blue on green.
+  const std::vector<uint32_t> colors = {0xFFFFFF, 0x0000FF, 0x00FF00, 0x000000};
+  TGIFImage image;
+  LoadBytes(image, GifBuilder(16, 12, colors)
+                       .PlainText(2, 3, 8, 6, 4, 6, 1, 2, {"Hi", "second line"})
+                       .Image(0, 0, 16, 12, Bytes(16 * 12, 0))
+                       .Finish());
+  TBitmap& own = image.CurrentBitmap();
+  int foreground = 0, background = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const TColor c = own.GetPixel(x, y);
+      const bool in_grid = x >= 2 && x < 10 && y >= 3 && y < 9;
+      if (c == kBlue) ++foreground;
+      if (c == kGreen) ++background;
+      if (!in_grid) {
+        EXPECT_EQ(c, clWhite) << x << "," << y;
+      }
+    }
+  EXPECT_GT(foreground, 0);
+  EXPECT_GT(background, 0);
+
+  TBitmap target;
+  target.SetPixelFormat(TPixelFormat::pf24bit);
+  target.SetSize(16, 12);
+  image.DrawFrame(target);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(target.GetPixel(x, y), clWhite);
+}
+
+TEST(TGIFImage, ShowsPlainTextErrorsAndGoesOn) {
+  // The first text's colour indices lie beyond the 4-entry table; the second draws.
+  std::vector<std::string> shown;
+  SetExceptionDisplay([&](const std::exception& error) { shown.push_back(error.what()); });
+  TGIFImage image;
+  LoadBytes(image, GifBuilder(8, 8, kColors)
+                       .PlainText(0, 0, 8, 8, 4, 6, 9, 9, {"x"})
+                       .PlainText(0, 0, 8, 8, 4, 6, 1, 2, {"y"})
+                       .Image(0, 0, 8, 8, Bytes(64, 3))
+                       .Finish());
+  TBitmap& own = image.CurrentBitmap();
+  SetExceptionDisplay(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Index 9 out of range [0..3]"}));
+  EXPECT_EQ(own.GetPixel(0, 0), kBlue);
+}
+
+TEST(RenderFirstFrameOnScreen, GrowsTheWhiteScreenToHoldTheFirstFrame) {
+  // A 4 x 2 frame at (3, 1) with a transparent index on a 5 x 2 screen: 7 x 3 in all.
+  const Bytes bytes = GifBuilder(5, 2, kColors)
+                          .ControlExtension(0, 1, true)
+                          .Image(3, 1, 4, 2, {0, 1, 2, 3, 1, 1, 0, 0})
+                          .Image(0, 0, 1, 1, {2})
+                          .Finish();
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TBitmap bitmap;
+  bitmap.SetSize(1, 1);
+  RenderFirstFrameOnScreen(stream, bitmap);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
+  ASSERT_EQ(bitmap.Width(), 7);
+  ASSERT_EQ(bitmap.Height(), 3);
+  const TColor W = clWhite, R = kRed, B = kBlue, K = clBlack;
+  const TColor expected[3][7] = {
+      {W, W, W, W, W, W, W}, {W, W, W, R, W, B, K}, {W, W, W, W, W, R, R}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(bitmap.GetPixel(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(RenderFirstFrameOnScreen, FailsForAFileWithoutFrames) {
+  const Bytes bytes = GifBuilder(5, 2, kColors).Finish();
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TBitmap bitmap;
+  EXPECT_THROW(RenderFirstFrameOnScreen(stream, bitmap), EListError);
+}
+
+}  // namespace
+}  // namespace vestrel
