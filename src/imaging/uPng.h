@@ -137,7 +137,6 @@ class TPngFile {
 
  private:
   void Open(TStream& stream, std::unique_ptr<TStream> owned);
-  void ReadHeader();
 
   TStream* stream_ = nullptr;
   std::unique_ptr<TStream> owned_stream_;

@@ -212,6 +212,7 @@ void TPngFile::LoadPalette() {
 
 void TPngFile::OpenImageData() {
   if (inflater_) return;
+  if (!stream_) throw EInvalidOperation("No PNG file is open");
   // Built aside and kept only when complete, so that a failed walk can be retried.
   auto blocks = std::make_unique<TStreamBlocksStream>(*stream_);
   blocks->BeginBlocks();

@@ -33,17 +33,56 @@ void ConvertDirect(const uint8_t* row, int32_t count, uint8_t* pixels, uint8_t* 
       alpha[i * s] = row[i * kBytes + kA];
 }
 
-// 8-bit RGB, the common case: four pixels per round through 32-bit words.
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Dense rows: each pixel is stored as a 4-byte word whose fourth byte the next pixel
+// overwrites; the last pixel is stored in its three bytes so that nothing past the row is
+// touched.
+template <typename Color>
+inline void PutDenseRow(uint8_t* pixels, int32_t count, Color color_of) {
+  if (count <= 0) return;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const uint32_t bgr = color_of(i);
+    std::memcpy(pixels + 3 * i, &bgr, 4);
+  }
+  PutColor(pixels + 3 * (count - 1), color_of(count - 1));
+}
+
+// Red, green, blue (and a fourth byte) in memory order, turned into blue, green, red.
+inline uint32_t SwapRgb(uint32_t rgbx) {
+  return __builtin_bswap32(rgbx) >> 8;
+}
+
+// 8-bit RGB: the word at a pixel reaches into the next one, so the last pixel is read in bytes.
 void ConvertRgb8Dense(const uint8_t* row, int32_t count, uint8_t* pixels, uint8_t*, int32_t,
                       const uint32_t*) {
-  for (int32_t i = 0; i < count; ++i) {
+  PutDenseRow(pixels, count, [&](int32_t i) {
     const uint8_t* p = row + 3 * i;
-    uint8_t* d = pixels + 3 * i;
-    const uint8_t r = p[0], g = p[1], b = p[2];
-    d[0] = b;
-    d[1] = g;
-    d[2] = r;
-  }
+    return i + 1 < count ? SwapRgb(Load32(p))
+                         : uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
+  });
+}
+
+void ConvertRgba8Dense(const uint8_t* row, int32_t count, uint8_t* pixels, uint8_t* alpha, int32_t,
+                       const uint32_t*) {
+  PutDenseRow(pixels, count, [&](int32_t i) { return SwapRgb(Load32(row + 4 * i)); });
+  if (alpha)
+    for (int32_t i = 0; i < count; ++i)
+      alpha[i] = row[4 * i + 3];
+}
+
+void ConvertGrey8Dense(const uint8_t* row, int32_t count, uint8_t* pixels, uint8_t*, int32_t,
+                       const uint32_t*) {
+  PutDenseRow(pixels, count, [&](int32_t i) { return row[i] * 0x010101u; });
+}
+
+void ConvertPalette8Dense(const uint8_t* row, int32_t count, uint8_t* pixels, uint8_t*, int32_t,
+                          const uint32_t* lut) {
+  PutDenseRow(pixels, count, [&](int32_t i) { return lut[row[i]]; });
 }
 
 // Samples of kBits (1, 2, 4 or 8) looked up in the table, packed from the most significant
@@ -80,9 +119,9 @@ TPngPixelConverter::TRowRoutine Routine(uint8_t color_type, uint8_t bit_depth) {
     case 3 * 32 + 4:
       return ConvertIndexed<4, kDense>;
     case 3 * 32 + 8:
-      return ConvertIndexed<8, kDense>;
+      return kDense ? ConvertPalette8Dense : ConvertIndexed<8, kDense>;
     case 0 * 32 + 8:
-      return ConvertDirect<1, 0, 0, 0, -1, kDense>;
+      return kDense ? ConvertGrey8Dense : ConvertDirect<1, 0, 0, 0, -1, kDense>;
     case 0 * 32 + 16:
       return ConvertDirect<2, 0, 0, 0, -1, kDense>;
     case 2 * 32 + 8:
@@ -94,7 +133,7 @@ TPngPixelConverter::TRowRoutine Routine(uint8_t color_type, uint8_t bit_depth) {
     case 4 * 32 + 16:
       return ConvertDirect<4, 0, 0, 0, 2, kDense>;
     case 6 * 32 + 8:
-      return ConvertDirect<4, 0, 1, 2, 3, kDense>;
+      return kDense ? ConvertRgba8Dense : ConvertDirect<4, 0, 1, 2, 3, kDense>;
     case 6 * 32 + 16:
       return ConvertDirect<8, 0, 2, 4, 6, kDense>;
     default:

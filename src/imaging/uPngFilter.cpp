@@ -6,6 +6,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <smmintrin.h>
+#define VESTREL_PAETH_SSE41 1
+#endif
 #endif
 
 namespace vestrel {
@@ -13,7 +17,15 @@ namespace vestrel {
 namespace {
 
 void UnfilterUp(uint8_t* __restrict row, const uint8_t* __restrict raw, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i filtered = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(above, filtered));
+  }
+#endif
+  for (; i < n; ++i)
     row[i] = static_cast<uint8_t>(row[i] + raw[i]);
 }
 
@@ -54,18 +66,51 @@ void UnfilterPaethBytes(uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
 #if defined(__SSE2__)
 
 // Whole pixels of 3, 4, 6 or 8 bytes, one pixel per step in 16-bit lanes. Loads and stores
-// move exactly one pixel so that nothing beyond the row is touched.
+// move exactly one pixel, so that nothing beyond the row is touched, and go through general
+// registers in whole words: assembling a pixel in memory from smaller pieces would stall the
+// load that follows.
+template <typename T>
+T LoadWord(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void StoreWord(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
 template <int kBpp>
 __m128i LoadPixel(const uint8_t* p) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, kBpp);
-  return _mm_cvtsi64_si128(static_cast<long long>(v));
+  if (kBpp == 3)
+    return _mm_cvtsi32_si128(static_cast<int>(LoadWord<uint16_t>(p) | uint32_t{p[2]} << 16));
+  if (kBpp == 4) return _mm_cvtsi32_si128(static_cast<int>(LoadWord<uint32_t>(p)));
+  if (kBpp == 6)
+    return _mm_cvtsi64_si128(
+        static_cast<long long>(LoadWord<uint32_t>(p) | uint64_t{LoadWord<uint16_t>(p + 4)} << 32));
+  return _mm_cvtsi64_si128(static_cast<long long>(LoadWord<uint64_t>(p)));
 }
 
 template <int kBpp>
 void StorePixel(uint8_t* p, __m128i bytes) {
+  if (kBpp == 3 || kBpp == 4) {
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    if (kBpp == 4) {
+      StoreWord<uint32_t>(p, v);
+    } else {
+      StoreWord<uint16_t>(p, static_cast<uint16_t>(v));
+      p[2] = static_cast<uint8_t>(v >> 16);
+    }
+    return;
+  }
   const uint64_t v = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
-  std::memcpy(p, &v, kBpp);
+  if (kBpp == 8) {
+    StoreWord<uint64_t>(p, v);
+  } else {
+    StoreWord<uint32_t>(p, static_cast<uint32_t>(v));
+    StoreWord<uint16_t>(p + 4, static_cast<uint16_t>(v >> 32));
+  }
 }
 
 template <int kBpp>
@@ -99,9 +144,13 @@ inline __m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
   return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
+// Only the left neighbour a depends on the previous pixel, so everything that needs b and c
+// alone is worked out first and the chain from one pixel to the next stays short. Values stay
+// in 16-bit lanes throughout; the sum is reduced to a byte by masking.
 template <int kBpp>
 void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
   __m128i a = zero;  // left, reconstructed
   __m128i c = zero;  // upper left
   for (int32_t i = 0; i < n; i += kBpp) {
@@ -109,19 +158,71 @@ void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
     const __m128i x = _mm_unpacklo_epi8(LoadPixel<kBpp>(raw + i), zero);
     // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(b - c) + (a - c)|.
     const __m128i b_c = _mm_sub_epi16(b, c);
-    const __m128i a_c = _mm_sub_epi16(a, c);
     const __m128i pa = Abs16(b_c);
-    const __m128i pb = Abs16(a_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_max_epi16(a_c, _mm_sub_epi16(c, a));
     const __m128i pc = Abs16(_mm_add_epi16(b_c, a_c));
-    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    __m128i predicted = Select(_mm_cmpeq_epi16(smallest, pb), b, c);
-    predicted = Select(_mm_cmpeq_epi16(smallest, pa), a, predicted);
-    const __m128i sum = _mm_add_epi8(_mm_packus_epi16(predicted, zero), _mm_packus_epi16(x, zero));
-    StorePixel<kBpp>(row + i, sum);
-    a = _mm_unpacklo_epi8(sum, zero);
+    // a when pa is the smallest, else b when pb <= pc, else c.
+    const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i b_or_c = Select(_mm_cmpgt_epi16(pb, pc), c, b);
+    const __m128i predicted = Select(not_a, b_or_c, a);
+    a = _mm_and_si128(_mm_add_epi16(predicted, x), low_byte);
+    StorePixel<kBpp>(row + i, _mm_packus_epi16(a, zero));
     c = b;
   }
 }
+
+#if defined(VESTREL_PAETH_SSE41)
+
+// The same with the single-instruction absolute value and blend of SSSE3 and SSE 4.1, which
+// shorten the chain from pixel to pixel by a third. Chosen at run time where the processor
+// has them.
+template <int kBpp>
+__attribute__((target("sse4.1"))) void UnfilterPaethPixelsSse41(uint8_t* row, const uint8_t* raw,
+                                                                int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i a = zero;
+  __m128i c = zero;
+  for (int32_t i = 0; i < n; i += kBpp) {
+    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<kBpp>(row + i));
+    const __m128i x = _mm_cvtepu8_epi16(LoadPixel<kBpp>(raw + i));
+    const __m128i b_c = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(b_c, a_c));
+    const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i b_or_c = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+    const __m128i predicted = _mm_blendv_epi8(a, b_or_c, not_a);
+    a = _mm_and_si128(_mm_add_epi16(predicted, x), low_byte);
+    StorePixel<kBpp>(row + i, _mm_packus_epi16(a, zero));
+    c = b;
+  }
+}
+
+bool g_use_sse41 = __builtin_cpu_supports("sse4.1");
+
+bool HasSse41() {
+  return g_use_sse41;
+}
+
+template <int kBpp>
+void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n) {
+  if (HasSse41())
+    UnfilterPaethPixelsSse41<kBpp>(row, raw, n);
+  else
+    UnfilterPaethPixels<kBpp>(row, raw, n);
+}
+
+#else
+
+template <int kBpp>
+void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n) {
+  UnfilterPaethPixels<kBpp>(row, raw, n);
+}
+
+#endif
 
 // True when the row was handled as whole pixels.
 bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
@@ -152,16 +253,16 @@ bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32
       UnfilterAveragePixels<8>(row, raw, n);
       return true;
     case 4 * 16 + 3:
-      UnfilterPaethPixels<3>(row, raw, n);
+      UnfilterPaethFast<3>(row, raw, n);
       return true;
     case 4 * 16 + 4:
-      UnfilterPaethPixels<4>(row, raw, n);
+      UnfilterPaethFast<4>(row, raw, n);
       return true;
     case 4 * 16 + 6:
-      UnfilterPaethPixels<6>(row, raw, n);
+      UnfilterPaethFast<6>(row, raw, n);
       return true;
     case 4 * 16 + 8:
-      UnfilterPaethPixels<8>(row, raw, n);
+      UnfilterPaethFast<8>(row, raw, n);
       return true;
     default:
       return false;
@@ -177,6 +278,14 @@ bool UnfilterPixels(uint8_t, uint8_t*, const uint8_t*, int32_t, int32_t) {
 #endif
 
 }  // namespace
+
+void UseExtendedFilterInstructions(bool use) {
+#if defined(VESTREL_PAETH_SSE41)
+  g_use_sse41 = use && __builtin_cpu_supports("sse4.1");
+#else
+  (void)use;
+#endif
+}
 
 void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
   switch (filter_type) {

@@ -12,6 +12,10 @@ namespace vestrel {
 // "Unknown filter type".
 void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp);
 
+// Whether the filters may use instructions beyond the baseline where the processor has them
+// (the default). Switching them off lets tests check the baseline code on any processor.
+void UseExtendedFilterInstructions(bool use);
+
 // The Paeth predictor of left a, above b and upper left c: whichever is nearest to
 // a + b - c, ties going to a, then b.
 inline uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c) {

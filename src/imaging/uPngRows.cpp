@@ -108,6 +108,7 @@ bool TPngFile::NextRow(bool first, TPngRow& row, int32_t& y) {
 }
 
 bool TPngFile::NextInterlacedRow(bool first, TPngRow& row, TInterlacePosition& position) {
+  if (!first && (position.Pass < 1 || position.Pass > 7)) return false;  // the walk has ended
   OpenImageData();
   auto empty = [this](int32_t pass) {
     return pass_columns_[pass - 1] == 0 || pass_rows_[pass - 1] == 0;

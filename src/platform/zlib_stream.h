@@ -44,13 +44,19 @@ class TDecompressionStream : public TStream {
 
   void Restart();
   bool FillInput();
+  // Inflates up to count bytes into out; fewer when the data or the source ends or is damaged.
+  int32_t Inflate(uint8_t* out, int32_t count);
   int64_t Skip(int64_t count);
 
   TStream& source_;
   const int64_t source_start_;
   int64_t source_position_;
   int64_t position_ = 0;
-  bool finished_ = false;
+  // Inflated bytes read ahead, not yet delivered: output[ahead_begin_ .. ahead_end_).
+  int32_t ahead_begin_ = 0;
+  int32_t ahead_end_ = 0;
+  bool finished_ = false;  // the compressed data has ended
+  bool failed_ = false;    // damage was met after the bytes read ahead
   std::unique_ptr<State> state_;
 };
 
