@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "imaging/uPng.h"
-#include "jpeg/jpeg_image.h"
+#include "imaging/uImgUtils.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -14,40 +13,6 @@
 namespace vestrel {
 
 namespace {
-
-void DecodePng(TStream& stream, TBitmap& bitmap) {
-  TPngFile png;
-  png.OpenStream(stream);
-  png.ConvertToBitmap(bitmap);
-}
-
-// JPEG files start with a start-of-image marker followed by another marker.
-bool IsJpegStream(TStream& stream) {
-  uint8_t start[3];
-  return stream.Read(start, 3) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
-}
-
-// As the image loader does it: the graphic reads the file, and assigning it to the bitmap
-// decodes it.
-void DecodeJpeg(TStream& stream, TBitmap& bitmap) {
-  TJpegImage image;
-  image.LoadFromStream(stream);
-  bitmap.Assign(image);
-}
-
-struct TImageDecoder {
-  const char* Name;
-  // Looks at the first bytes from position 0; may move the position.
-  bool (*Recognise)(TStream& stream);
-  // Decodes the stream, positioned at 0.
-  void (*Decode)(TStream& stream, TBitmap& bitmap);
-};
-
-// One entry per format, tried in order.
-const TImageDecoder kDecoders[] = {
-    {"PNG", IsPngStream, DecodePng},
-    {"JPEG", IsJpegStream, DecodeJpeg},
-};
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int k = 0; k < 4; ++k)
@@ -57,20 +22,7 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 void DecodeImage(TStream& stream, TBitmap& bitmap) {
-  for (const TImageDecoder& decoder : kDecoders) {
-    stream.SetPosition(0);
-    bool recognised = false;
-    try {
-      recognised = decoder.Recognise(stream);
-    } catch (const Exception&) {
-      recognised = false;
-    }
-    if (!recognised) continue;
-    stream.SetPosition(0);
-    decoder.Decode(stream, bitmap);
-    return;
-  }
-  throw Exception("Unknown image format");
+  if (!LoadImageToBitmap(stream, bitmap)) throw Exception("Unknown image format");
 }
 
 std::vector<uint8_t> DumpBitmap(TBitmap& bitmap) {

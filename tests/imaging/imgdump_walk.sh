@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Walks every peer image through the imgdump program and checks what it gives:
+#   - a file with a reference decode dumps to exactly that decode (the variant the image loader
+#     follows: .hdrcrc for PNG, .screen for GIF, .q236 for grayscale JPEG, else the plain dump),
+#     except the few files listed below, which fail on purpose;
+#   - a GIF whose reference decode stopped early for another reason than an end code fails;
+#   - a JPEG file that does not start FF D8 FF is not recognised;
+#   - a bitmap file decodes exactly as ImageMagick's convert reads it, or fails where it refuses;
+#   - any other file either decodes or fails with a message; nothing crashes.
+#
+#   imgdump_walk.sh native|wine IMGDUMP PEERS_DIR WORK_DIR
+set -uo pipefail
+
+mode=$1 imgdump=$2 peers=$3 work=$4
+if [[ ! -d $peers ]]; then
+  echo "SKIPPED: peer test data not found at $peers"
+  exit 0
+fi
+mkdir -p "$work"
+
+declare -A expected_failure=(
+  [gif/gdk-gts-no-eoi.gif]="no end code: the decoder needs one"
+  [gif/wuffs-art-pixel-data-too-much-bad-lzw.gif]="a bad code after the last pixel"
+  [gif/nsgif-afl-000341.gif]="ends before its trailer: the frame list is empty"
+  [gif/nsgif-afl-000532.gif]="ends before its trailer: the frame list is empty"
+  [gif/nsgif-afl-000595.gif]="ends before its trailer: the frame list is empty"
+)
+declare -A bmp_known_difference=(
+  [bmp/pil-bmps-q-pal8os2v2.bmp]="OS/2 2.x palette entries are four bytes; convert reads three"
+  [bmp/nsbmp-mantis-2446.bmp]="malformed run-length data: readers recover differently"
+  [bmp/pil-bmps-b-badrle.bmp]="malformed run-length data: readers recover differently"
+)
+
+if [[ $mode == wine ]]; then
+  source "$(dirname "$0")/../../tools/wine-env.sh"
+  trap vestrel_wine_stop EXIT
+  vestrel_wine_prefix && vestrel_xvfb_start && vestrel_wine_start || exit 1
+  run_imgdump() { wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"; }
+else
+  run_imgdump() { "$imgdump" "$1" "$2" </dev/null 2>"$work/stderr"; }
+fi
+
+passed=0 failed=0
+fail() {
+  echo "FAIL $1: $2"
+  failed=$((failed + 1))
+}
+
+reference_for() {  # the reference dump the loader's output must equal, or nothing
+  local name=${1#*/} variant
+  for variant in hdrcrc screen q236; do
+    if [[ -f $peers/refs/$name.$variant.bgr ]]; then
+      echo "$peers/refs/$name.$variant.bgr"
+      return
+    fi
+  done
+  [[ -f $peers/refs/$name.bgr ]] && echo "$peers/refs/$name.bgr"
+}
+
+while IFS=$'\t' read -r file status size refs notes; do
+  [[ $file == file ]] && continue
+  input=$peers/$file output=$work/out.bgr
+  rm -f "$output"
+  run_imgdump "$input" "$output"
+  rc=$?
+  if ((rc != 0 && rc != 1)); then
+    fail "$file" "imgdump ended with status $rc (crash?)"
+    continue
+  fi
+  if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
+    fail "$file" "failed without a message"
+    continue
+  fi
+  if ((rc == 1)) && [[ -e $output ]]; then
+    fail "$file" "failed but left its output"
+    continue
+  fi
+
+  reference=
+  must_fail=
+  case $status in
+    ok) reference=$(reference_for "$file") ;;
+    partial)
+      if [[ $notes == *"end code before the last pixel"* ]]; then
+        reference=$(reference_for "$file")
+      else
+        must_fail=1
+      fi
+      ;;
+    not-decoded)
+      if [[ -z ${bmp_known_difference[$file]:-} ]]; then
+        if convert "$input" -depth 8 bgr:"$work/convert.bgr" 2>/dev/null; then
+          # The dump starts with the size; convert gives the pixels alone.
+          { head -c 8 "$output" 2>/dev/null; cat "$work/convert.bgr"; } >"$work/expected.bgr"
+          [[ -s $output ]] && reference=$work/expected.bgr || reference=$work/convert.bgr
+        else
+          must_fail=1
+        fi
+      fi
+      ;;
+  esac
+  if [[ -n ${expected_failure[$file]:-} ]]; then
+    reference= must_fail=1
+  elif [[ $notes == *"not FF D8 FF"* ]]; then
+    reference= must_fail=1
+    expected_failure[$file]="not recognised: the file does not start FF D8 FF"
+  fi
+
+  if [[ -n $reference ]]; then
+    if ((rc != 0)); then
+      fail "$file" "failed: $(head -c 200 "$work/stderr")"
+    elif ! cmp -s "$output" "$reference"; then
+      fail "$file" "pixels differ from $(basename "$reference")"
+    else
+      passed=$((passed + 1))
+    fi
+  elif [[ -n $must_fail ]] && ((rc == 0)); then
+    fail "$file" "decoded, but should fail (${expected_failure[$file]:-the reference decode stopped early})"
+  else
+    passed=$((passed + 1))
+  fi
+done <"$peers/refs/MANIFEST.tsv"
+
+echo "imgdump walk ($mode): $passed passed, $failed failed"
+((failed == 0))
