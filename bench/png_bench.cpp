@@ -84,7 +84,7 @@ struct TestImage {
 
 // --- Encoding generated images with libpng ---
 
-struct PngSpec {
+struct PngShape {
   int width, height, color_type, bit_depth, interlace;
 };
 
@@ -93,7 +93,7 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-Bytes EncodePng(const PngSpec& spec, const std::vector<Bytes>& rows,
+Bytes EncodePng(const PngShape& shape, const std::vector<Bytes>& rows,
                 const std::vector<png_color>& palette = {}) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -104,8 +104,8 @@ Bytes EncodePng(const PngSpec& spec, const std::vector<Bytes>& rows,
     std::exit(1);
   }
   png_set_write_fn(png, &out, WriteToVector, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, shape.color_type,
+               shape.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_set_compression_level(png, 6);

@@ -8,12 +8,12 @@ namespace {
 
 using K = TControlKind;
 
-constexpr TFontSpec kBold13{"Verdana", 13, true};
-constexpr TFontSpec kBold12{"Verdana", 12, true};
-constexpr TFontSpec kPlain11{"Verdana", 11};
-constexpr TFontSpec kItalic12{"Verdana", 12, false, true};
-constexpr TFontSpec kLink13{"Verdana", 13, false, true, true};
-constexpr TFontSpec kMemoFont{"Courier New", 11};
+constexpr TFontStyle kBold13{"Verdana", 13, true};
+constexpr TFontStyle kBold12{"Verdana", 12, true};
+constexpr TFontStyle kPlain11{"Verdana", 11};
+constexpr TFontStyle kItalic12{"Verdana", 12, false, true};
+constexpr TFontStyle kLink13{"Verdana", 13, false, true, true};
+constexpr TFontStyle kMemoFont{"Courier New", 11};
 
 constexpr TRect At(int32_t left, int32_t top, int32_t width = 0, int32_t height = 0) {
   return TRect{left, top, left + width, top + height};
@@ -36,8 +36,8 @@ constexpr int32_t kBevelHeight = 2;
 
 }  // namespace
 
-const std::vector<TControlSpec>& MainFormControls() {
-  static const std::vector<TControlSpec> controls = {
+const std::vector<TControlRow>& MainFormControls() {
+  static const std::vector<TControlRow> controls = {
       {"Label2", K::Label, nullptr, At(16, 8, 513, 48), kInstructions, kBold12, TTextAlign::Left,
        true},
       {"Label9", K::Label, nullptr, At(16, 70), "1.", kBold13},
@@ -76,9 +76,9 @@ const std::vector<TControlSpec>& MainFormControls() {
   return controls;
 }
 
-const TControlSpec* FindControlSpec(const char* name) {
-  for (const TControlSpec& spec : MainFormControls()) {
-    if (std::strcmp(spec.Name, name) == 0) return &spec;
+const TControlRow* FindControlSpec(const char* name) {
+  for (const TControlRow& row : MainFormControls()) {
+    if (std::strcmp(row.Name, name) == 0) return &row;
   }
   return nullptr;
 }
@@ -95,10 +95,10 @@ bool IsTabStop(TControlKind kind) {
   }
 }
 
-std::vector<const TControlSpec*> TabOrder() {
-  std::vector<const TControlSpec*> order;
-  for (const TControlSpec& spec : MainFormControls()) {
-    if (IsTabStop(spec.Kind)) order.push_back(&spec);
+std::vector<const TControlRow*> TabOrder() {
+  std::vector<const TControlRow*> order;
+  for (const TControlRow& row : MainFormControls()) {
+    if (IsTabStop(row.Kind)) order.push_back(&row);
   }
   return order;
 }

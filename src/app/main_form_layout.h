@@ -9,7 +9,7 @@
 
 namespace vestrel {
 
-struct TFontSpec {
+struct TFontStyle {
   const char* Face = "Verdana";
   int32_t Height = 13;  // character height in pixels (not scaled with the screen's density)
   bool Bold = false;
@@ -32,13 +32,13 @@ enum class TControlKind {
 
 enum class TTextAlign { Left, Right };
 
-struct TControlSpec {
+struct TControlRow {
   const char* Name;
   TControlKind Kind;
   const char* Parent;  // nullptr: the content panel; otherwise the name of a control above
   TRect Bounds;        // relative to the parent; a label with zero size sizes itself to its text
   const char* Text;
-  TFontSpec Font;
+  TFontStyle Font;
   TTextAlign Align = TTextAlign::Left;
   bool WordWrap = false;
   bool Enabled = true;
@@ -47,7 +47,7 @@ struct TControlSpec {
 constexpr char kFormCaption[] = "Vestrel";
 constexpr int32_t kFormWidth = 560;  // outer size at design time
 constexpr int32_t kFormHeight = 685;
-constexpr TFontSpec kFormFont{};  // Verdana 13 px
+constexpr TFontStyle kFormFont{};  // Verdana 13 px
 
 // The scrolled panel that carries every control of the table.
 constexpr int32_t kContentWidth = 545;
@@ -56,7 +56,7 @@ constexpr int32_t kContentHeight = 621;
 // The credit panel along the bottom edge.
 constexpr int32_t kCreditPanelHeight = 32;
 constexpr char kCreditText[] = "Vestrel 1.0: the whole error report, ready to paste";
-constexpr TFontSpec kCreditFont{"Verdana", 13, true};
+constexpr TFontStyle kCreditFont{"Verdana", 13, true};
 
 // An image frame's bevels (1 pixel each) and border (4 pixels) on every side.
 constexpr int32_t kImageFrameInset = 6;
@@ -65,15 +65,15 @@ constexpr TColor kLinkColor = RGB(0, 0, 255);
 
 // Every control of the content panel, in creation order: containers before what they hold and
 // the keyboard focus stops (edits, buttons, memo) in focus order.
-const std::vector<TControlSpec>& MainFormControls();
+const std::vector<TControlRow>& MainFormControls();
 
 // The row of the named control, or nullptr.
-const TControlSpec* FindControlSpec(const char* name);
+const TControlRow* FindControlSpec(const char* name);
 
 // Whether the Tab key stops at controls of this kind.
 bool IsTabStop(TControlKind kind);
 
 // The controls that the Tab key visits, in order.
-std::vector<const TControlSpec*> TabOrder();
+std::vector<const TControlRow*> TabOrder();
 
 }  // namespace vestrel

@@ -11,19 +11,19 @@ namespace {
 
 TEST(MainFormLayout, NamesAreUniqueAndParentsComeFirst) {
   std::set<std::string> seen;
-  for (const TControlSpec& spec : MainFormControls()) {
-    if (spec.Parent) {
-      EXPECT_TRUE(seen.count(spec.Parent)) << spec.Name;
+  for (const TControlRow& row : MainFormControls()) {
+    if (row.Parent) {
+      EXPECT_TRUE(seen.count(row.Parent)) << row.Name;
     }
-    EXPECT_TRUE(seen.insert(spec.Name).second) << spec.Name;
+    EXPECT_TRUE(seen.insert(row.Name).second) << row.Name;
   }
   EXPECT_EQ(FindControlSpec("NoSuchControl"), nullptr);
 }
 
 TEST(MainFormLayout, FocusOrder) {
   std::vector<std::string> names;
-  for (const TControlSpec* spec : TabOrder())
-    names.push_back(spec->Name);
+  for (const TControlRow* row : TabOrder())
+    names.push_back(row->Name);
   const std::vector<std::string> expected{"RepEdit",    "RepStartEdit",  "Button1",
                                           "TopLevEdit", "StaticWndEdit", "ScrollerEdit",
                                           "GrabBtn",    "Memo1",         "CopyBtn"};
@@ -31,14 +31,14 @@ TEST(MainFormLayout, FocusOrder) {
 }
 
 TEST(MainFormLayout, EveryControlFitsItsParent) {
-  for (const TControlSpec& spec : MainFormControls()) {
-    const TControlSpec* parent = spec.Parent ? FindControlSpec(spec.Parent) : nullptr;
+  for (const TControlRow& row : MainFormControls()) {
+    const TControlRow* parent = row.Parent ? FindControlSpec(row.Parent) : nullptr;
     const int32_t width = parent ? parent->Bounds.Width() : kContentWidth;
     const int32_t height = parent ? parent->Bounds.Height() : kContentHeight;
-    EXPECT_GE(spec.Bounds.Left, 0) << spec.Name;
-    EXPECT_GE(spec.Bounds.Top, 0) << spec.Name;
-    EXPECT_LE(spec.Bounds.Right, width) << spec.Name;
-    EXPECT_LE(spec.Bounds.Bottom, height) << spec.Name;
+    EXPECT_GE(row.Bounds.Left, 0) << row.Name;
+    EXPECT_GE(row.Bounds.Top, 0) << row.Name;
+    EXPECT_LE(row.Bounds.Right, width) << row.Name;
+    EXPECT_LE(row.Bounds.Bottom, height) << row.Name;
   }
 }
 
@@ -53,9 +53,9 @@ TEST(MainFormLayout, ImagesSitInsideTheirFramesBevelsAndBorder) {
       {"SShot", {333, 58, 534, 171}, 189, 101},
   };
   for (const Case& c : cases) {
-    const TControlSpec* image = FindControlSpec(c.image);
+    const TControlRow* image = FindControlSpec(c.image);
     ASSERT_NE(image, nullptr) << c.image;
-    const TControlSpec* frame = FindControlSpec(image->Parent);
+    const TControlRow* frame = FindControlSpec(image->Parent);
     ASSERT_NE(frame, nullptr) << c.image;
     EXPECT_EQ(frame->Kind, TControlKind::ImageFrame) << c.image;
     EXPECT_EQ(frame->Bounds.Left, c.frame.Left) << c.image;
@@ -77,11 +77,11 @@ TEST(MainFormLayout, StartStateAndLooksOfTheCommandControls) {
     EXPECT_STREQ(FindControlSpec(name)->Parent, "GroupBox1") << name;
     EXPECT_STREQ(FindControlSpec(name)->Text, "-") << name;
   }
-  const TControlSpec& memo = *FindControlSpec("Memo1");
+  const TControlRow& memo = *FindControlSpec("Memo1");
   EXPECT_EQ(memo.Kind, TControlKind::Memo);
   EXPECT_STREQ(memo.Font.Face, "Courier New");
   EXPECT_EQ(memo.Font.Height, 11);
-  const TControlSpec& link = *FindControlSpec("Label8");
+  const TControlRow& link = *FindControlSpec("Label8");
   EXPECT_EQ(link.Kind, TControlKind::LinkLabel);
   EXPECT_TRUE(link.Font.Italic && link.Font.Underline);
   EXPECT_STREQ(link.Text, "Test it");

@@ -9,15 +9,15 @@ TFontCache::~TFontCache() {
     DeleteObject(entry.second);
 }
 
-HFONT TFontCache::Get(const TFontSpec& spec) {
-  const Key key{spec.Face, spec.Height, spec.Bold, spec.Italic, spec.Underline};
+HFONT TFontCache::Get(const TFontStyle& style) {
+  const Key key{style.Face, style.Height, style.Bold, style.Italic, style.Underline};
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second;
   // A negative height asks for the character height (without internal leading) in pixels.
   HFONT font =
-      CreateFontA(-spec.Height, 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, spec.Italic,
-                  spec.Underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.Face);
+      CreateFontA(-style.Height, 0, 0, 0, style.Bold ? FW_BOLD : FW_NORMAL, style.Italic,
+                  style.Underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, style.Face);
   if (!font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts_.emplace(key, font);
   return font;

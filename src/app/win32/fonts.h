@@ -19,7 +19,7 @@ class TFontCache {
   ~TFontCache();
 
   // The font of this look; the system's default GUI font when it cannot be made.
-  HFONT Get(const TFontSpec& spec);
+  HFONT Get(const TFontStyle& style);
 
  private:
   using Key = std::tuple<std::string, int32_t, bool, bool, bool>;

@@ -45,9 +45,9 @@ const TKindClass& ClassOf(TControlKind kind) {
   return classes.at(kind);
 }
 
-DWORD LabelAlignment(const TControlSpec& spec) {
-  if (!spec.WordWrap) return SS_LEFTNOWORDWRAP;
-  return spec.Align == TTextAlign::Right ? SS_RIGHT : SS_LEFT;
+DWORD LabelAlignment(const TControlRow& row) {
+  if (!row.WordWrap) return SS_LEFTNOWORDWRAP;
+  return row.Align == TTextAlign::Right ? SS_RIGHT : SS_LEFT;
 }
 
 std::string WindowText(HWND window) {
@@ -120,46 +120,46 @@ bool TMainWindow::CreateControls() {
   if (!content_) return false;
 
   int id = kFirstControlId;
-  for (const TControlSpec& spec : MainFormControls()) {
-    HWND control = CreateControl(spec, id++);
+  for (const TControlRow& row : MainFormControls()) {
+    HWND control = CreateControl(row, id++);
     if (!control) return false;
-    controls_[spec.Name] = control;
+    controls_[row.Name] = control;
   }
   scroll_box_.SetContent(content_, {kContentWidth, kContentHeight});
   return true;
 }
 
-HWND TMainWindow::CreateControl(const TControlSpec& spec, int id) {
-  HWND parent = spec.Parent ? Control(spec.Parent) : content_;
-  HFONT font = fonts_.Get(spec.Font);
-  RECT bounds = ToRect(spec.Bounds);
+HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
+  HWND parent = row.Parent ? Control(row.Parent) : content_;
+  HFONT font = fonts_.Get(row.Font);
+  RECT bounds = ToRect(row.Bounds);
   if (bounds.right == bounds.left && bounds.bottom == bounds.top) {
     // A label without a size takes its text's.
-    const SIZE size = MeasureText(font, spec.Text);
+    const SIZE size = MeasureText(font, row.Text);
     bounds.right = bounds.left + size.cx;
     bounds.bottom = bounds.top + size.cy;
   }
 
   HWND control = nullptr;
-  if (spec.Kind == TControlKind::ImageFrame) {
+  if (row.Kind == TControlKind::ImageFrame) {
     control = CreatePanel(parent, instance_, frame_look_, 0, 0, bounds);
-  } else if (spec.Kind == TControlKind::Image) {
-    TBitmap* bitmap = BitmapOf(spec.Name);
+  } else if (row.Kind == TControlKind::Image) {
+    TBitmap* bitmap = BitmapOf(row.Name);
     if (bitmap) control = CreateImageControl(parent, instance_, *bitmap, bounds);
   } else {
-    const TKindClass& kind = ClassOf(spec.Kind);
+    const TKindClass& kind = ClassOf(row.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
-    if (spec.Kind == TControlKind::Label) style |= LabelAlignment(spec);
-    if (!spec.Enabled) style |= WS_DISABLED;
+    if (row.Kind == TControlKind::Label) style |= LabelAlignment(row);
+    if (!row.Enabled) style |= WS_DISABLED;
     control =
-        CreateWindowExA(kind.ExStyle, kind.ClassName, spec.Text, style, bounds.left, bounds.top,
+        CreateWindowExA(kind.ExStyle, kind.ClassName, row.Text, style, bounds.left, bounds.top,
                         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   }
   if (!control) return nullptr;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  switch (spec.Kind) {
+  switch (row.Kind) {
     case TControlKind::Memo:
       SendMessageA(control, EM_SETLIMITTEXT, 0, 0);  // as much text as the control can hold
       break;

@@ -50,7 +50,7 @@ class TMainWindow final : public TMainFormView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool CreateControls();
-  HWND CreateControl(const TControlSpec& spec, int id);
+  HWND CreateControl(const TControlRow& row, int id);
   // The credit panel along the bottom, the scroll box over the rest.
   void LayOut();
   void OnCommand(HWND control, WORD code);
