@@ -122,9 +122,9 @@ dialog_lines() {
 }
 
 # Bands in window coordinates, from the layout of practice-report's dialog (its lines of text at
-# client y 152 and 170, below a 3-pixel frame and the caption).
+# client y 152 and 176, below a 3-pixel frame and the caption).
 dialog_lines invitation SShotPre1 25 5 "430x18+6+172"
-dialog_lines details SShotPre2 44 5 "430x36+6+172"
+dialog_lines details SShotPre2 44 5 "430x44+6+172"
 
 # The contents window's top-left corner with the title and the first line of the report.
 shot contents "Error Report Contents"

@@ -91,8 +91,10 @@ HWND CreateDetailsPage(HWND dialog) {
                fonts.Text);
   AddTextLine(page, 12, 152, 416,
               {{"For technical details of the report, "}, {"click here", kDetailsLinkId}, {"."}});
+  // Far enough below the link's line that the main window, which shows only the upper 25
+  // rows of the picture of these two lines, cuts cleanly between them.
   AddControl(page, "Static", "The report is sent only when you choose to send it.",
-             SS_LEFT | SS_NOPREFIX, 12, 170, 416, 16, -1, fonts.Text);
+             SS_LEFT | SS_NOPREFIX, 12, 176, 416, 16, -1, fonts.Text);
   AddButtonRow(page, {{"Close", IDCANCEL}});
   return page;
 }
