@@ -17,8 +17,8 @@ constexpr int kHeaderHeight = 56;  // the white band at the top of each page
 
 // Controls with these ids and above sit on the white band.
 constexpr int kFirstHeaderId = 300;
-constexpr int kContentsLinkId = 200;
-constexpr int kDetailsLinkId = 201;
+constexpr int kReportDataLinkId = 200;     // the invitation's: on to the details page
+constexpr int kTechnicalInfoLinkId = 201;  // the details page's: the report contents window
 
 struct TDialog {
   HWND window = nullptr;
@@ -70,7 +70,7 @@ HWND CreateInvitationPage(HWND dialog) {
              SS_LEFT | SS_NOPREFIX, 12, 112, 416, 30, -1, fonts.Text);
   AddTextLine(
       page, 12, 152, 416,
-      {{"To see what data this report contains, "}, {"click here", kContentsLinkId}, {"."}});
+      {{"To see what data this report contains, "}, {"click here", kReportDataLinkId}, {"."}});
   AddButtonRow(page, {{"Send Report", IDOK}, {"Don't Send", IDCANCEL}});
   return page;
 }
@@ -89,8 +89,9 @@ HWND CreateDetailsPage(HWND dialog) {
   for (int i = 0; i < 3; ++i)
     AddControl(page, "Static", summary[i], SS_LEFT | SS_NOPREFIX, 24, 82 + 18 * i, 392, 16, -1,
                fonts.Text);
-  AddTextLine(page, 12, 152, 416,
-              {{"For technical details of the report, "}, {"click here", kDetailsLinkId}, {"."}});
+  AddTextLine(
+      page, 12, 152, 416,
+      {{"For technical details of the report, "}, {"click here", kTechnicalInfoLinkId}, {"."}});
   // Far enough below the link's line that the main window, which shows only the upper 25
   // rows of the picture of these two lines, cuts cleanly between them.
   AddControl(page, "Static", "The report is sent only when you choose to send it.",
@@ -126,10 +127,10 @@ LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
-        case kContentsLinkId:
+        case kReportDataLinkId:
           ShowPage(TDialogPage::Details);
           return 0;
-        case kDetailsLinkId:
+        case kTechnicalInfoLinkId:
           if (g_dialog.open_contents) g_dialog.open_contents();
           return 0;
         case IDOK:
