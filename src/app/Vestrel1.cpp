@@ -7,10 +7,11 @@
 namespace vestrel {
 
 TForm3::TForm3(TMainFormView& view, TWindowSystem& windows, const TScreenMetrics& screen,
-               std::function<void()> start_test_thread)
+               std::function<void()> start_test_thread, TResourceOpener resources)
     : view_(view),
       screen_(screen),
       start_test_thread_(std::move(start_test_thread)),
+      resources_(std::move(resources)),
       capture_(windows, view) {}
 
 void TForm3::FormCreate() {
@@ -50,6 +51,10 @@ TPoint TForm3::GetAvailScreenSize() const {
   return vestrel::GetAvailScreenSize(screen_);
 }
 
-void TForm3::LoadPictures() {}
+void TForm3::LoadPictures() {
+  LoadResPicture("SShot", sshot_, resources_);
+  LoadResPicture("SShotPre1", image_pre1_, resources_);
+  LoadResPicture("SShotPre2", image_pre2_, resources_);
+}
 
 }  // namespace vestrel

@@ -8,6 +8,7 @@
 
 #include "app/capture_view.h"
 #include "app/report_capture.h"
+#include "app/res_picture.h"
 #include "platform/bitmap.h"
 #include "platform/screen.h"
 #include "platform/types.h"
@@ -26,16 +27,17 @@ class TMainFormView : public TCaptureView {
 
 class TForm3 {
  public:
-  // start_test_thread starts the fault test's worker thread. view, windows and screen must
-  // outlive the form.
+  // start_test_thread starts the fault test's worker thread; resources opens the instruction
+  // pictures. view, windows and screen must outlive the form.
   TForm3(TMainFormView& view, TWindowSystem& windows, const TScreenMetrics& screen,
-         std::function<void()> start_test_thread);
-  virtual ~TForm3() = default;
+         std::function<void()> start_test_thread, TResourceOpener resources = ProgramResources());
+  ~TForm3() = default;
   TForm3(const TForm3&) = delete;
   TForm3& operator=(const TForm3&) = delete;
 
   // The form's creation: resets the shown state, loads the instruction pictures and fits the
-  // window to the screen, centred. An exception from the pictures skips the fitting.
+  // window to the screen, centred. An exception from the pictures (a missing resource, a
+  // damaged picture) ends it there: the pictures loaded before stay, the window is not fitted.
   void FormCreate();
   // Find Report.
   void Button1Click();
@@ -60,15 +62,15 @@ class TForm3 {
   TBitmap& ImagePre1() { return image_pre1_; }
   TBitmap& ImagePre2() { return image_pre2_; }
 
- protected:
-  // The creation's picture step: "SShot", "SShotPre1" and "SShotPre2" into the three bitmaps.
-  // Until the pictures are part of the program the bitmaps stay empty.
-  virtual void LoadPictures();
-
  private:
+  // The creation's picture step: "SShot", "SShotPre1" and "SShotPre2", in this order, into the
+  // bitmaps of SShot, ImagePre1 and ImagePre2.
+  void LoadPictures();
+
   TMainFormView& view_;
   const TScreenMetrics& screen_;
   std::function<void()> start_test_thread_;
+  TResourceOpener resources_;
   TReportCapture capture_;
   TBitmap sshot_;
   TBitmap image_pre1_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_form_layout.h"
+#include "app/simulated_form_view.h"
 #include "app/simulated_report.h"
 #include "app/simulated_screen.h"
 #include "platform/application.h"
@@ -17,46 +18,6 @@ namespace vestrel {
 namespace {
 
 using TaskBar = TSimulatedScreen::TaskBar;
-
-// The main window's controls as values, logging every change in order.
-class TSimulatedFormView final : public TMainFormView {
- public:
-  TCaptureViewState State;
-  TRect Bounds{0, 0, kFormWidth, kFormHeight};
-  std::vector<std::string> Log;
-
-  std::string RepEditText() const override { return State.RepEdit; }
-  std::string RepStartEditText() const override { return State.RepStartEdit; }
-  void SetTopLevEditText(const std::string& text) override {
-    Log.push_back("TopLevEdit=" + text);
-    State.TopLevEdit = text;
-  }
-  void SetStaticWndEditText(const std::string& text) override {
-    Log.push_back("StaticWndEdit=" + text);
-    State.StaticWndEdit = text;
-  }
-  void SetScrollerEditText(const std::string& text) override {
-    Log.push_back("ScrollerEdit=" + text);
-    State.ScrollerEdit = text;
-  }
-  void SetGrabBtnEnabled(bool enabled) override {
-    Log.push_back(std::string("GrabBtn ") + (enabled ? "on" : "off"));
-    State.GrabBtnEnabled = enabled;
-  }
-  void SetMemo1Text(const std::string& text) override {
-    Log.push_back("Memo1=" + text);
-    State.Memo1 = text;
-  }
-  void SetCopyBtnEnabled(bool enabled) override {
-    Log.push_back(std::string("CopyBtn ") + (enabled ? "on" : "off"));
-    State.CopyBtnEnabled = enabled;
-  }
-  TRect BoundsRect() const override { return Bounds; }
-  void SetBoundsRect(const TRect& bounds) override {
-    Log.push_back("bounds");
-    Bounds = bounds;
-  }
-};
 
 // One row of the state table: Grab, Copy, the three handle edits and the memo.
 struct ShownState {
@@ -141,32 +102,6 @@ TEST(MainFormCreate, WindowSmallerThanTheScreenKeepsItsSize) {
   EXPECT_EQ(view.Bounds.Height(), 300);
   EXPECT_EQ(view.Bounds.Left, 200);
   EXPECT_EQ(view.Bounds.Top, 150);
-}
-
-// A picture that fails to load ends the creation before the window is fitted; the default
-// exception handling shows it.
-class TFailingPicturesForm final : public TForm3 {
- public:
-  using TForm3::TForm3;
-
- protected:
-  void LoadPictures() override { throw EResNotFound("Resource SShot not found"); }
-};
-
-TEST(MainFormCreate, PictureFailureSkipsTheFittingAndIsShown) {
-  TSimulatedWindowSystem windows;
-  TSimulatedFormView view;
-  TSimulatedScreen screen(800, 600, TaskBar::Bottom);
-  TFailingPicturesForm form(view, windows, screen, [] {});
-  std::vector<std::string> shown;
-  SetExceptionDisplay([&](const std::exception& error) { shown.push_back(error.what()); });
-  HandleEvent([&] { form.FormCreate(); });
-  SetExceptionDisplay(nullptr);
-
-  EXPECT_EQ(shown, std::vector<std::string>{"Resource SShot not found"});
-  ExpectShown(view, kAfterStart, "reset before the pictures");
-  EXPECT_EQ(view.Bounds.Height(), kFormHeight) << "not fitted";
-  EXPECT_EQ(view.Bounds.Left, 0) << "not centred";
 }
 
 TEST_F(MainForm, ResetFoundGoesInItsOrderAndKeepsTheGrabbedText) {

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/main_form_layout.h"
 #include "app/report_locator.h"
+#include "app/res_picture.h"
 #include "app/window_placement.h"
+#include "platform/bitmap.h"
 #include "platform/screen.h"
 #include "platform/window_system.h"
 #include "screenshot.h"
@@ -148,6 +152,100 @@ TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartSta
     EXPECT_TRUE(HasStyle(edit, ES_READONLY));
   EXPECT_FALSE(HasStyle(c.RepEdit, ES_READONLY));
   EXPECT_TRUE(HasStyle(c.Link, SS_NOTIFY));
+}
+
+// The control table's bounds of a control.
+TRect LayoutBounds(const char* name) {
+  for (const TControlSpec& spec : MainFormControls())
+    if (std::string(spec.Name) == name) return spec.Bounds;
+  ADD_FAILURE() << "no control " << name;
+  return {};
+}
+
+// How many pixels of the picture's part that rect (on the screen) can show are shown exactly.
+struct PictureMatch {
+  size_t Compared = 0;
+  size_t Equal = 0;
+  size_t Red = 0;  // of the equal ones, pure red: the picture's marks
+};
+
+PictureMatch MatchOnScreen(const RECT& rect, TBitmap& picture) {
+  PictureMatch match;
+  const std::vector<uint8_t> screen = ScreenPixels(rect);
+  if (screen.empty()) return match;
+  const int width = rect.right - rect.left;
+  const int shown_width = std::min(width, picture.GetWidth());
+  const int shown_height = std::min<int>(rect.bottom - rect.top, picture.GetHeight());
+  for (int y = 0; y < shown_height; ++y) {
+    for (int x = 0; x < shown_width; ++x) {
+      const uint8_t* bgr = &screen[(static_cast<size_t>(y) * width + x) * 3];
+      const TColor expected = picture.GetPixel(x, y);
+      ++match.Compared;
+      if (bgr[0] == GetBValue(expected) && bgr[1] == GetGValue(expected) &&
+          bgr[2] == GetRValue(expected)) {
+        ++match.Equal;
+        match.Red += expected == RGB(255, 0, 0);
+      }
+    }
+  }
+  return match;
+}
+
+// Each image control shows its picture from the top-left corner, at the picture's own size and
+// cut at the control's edges: what the screen shows is the picture's top-left part, pixel for
+// pixel (a few pixels may differ, should anything cross the screen meanwhile).
+TEST(MainWindowE2E, InstructionPicturesShowInTheirFramesCutAtTheEdges) {
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const TVestrelControls& c = vestrel.Controls();
+
+  std::vector<HWND> images;
+  for (HWND window : Descendants(c.Content))
+    if (ClassName(window) == "VestrelImage") images.push_back(window);
+  ASSERT_EQ(images.size(), 3u);
+
+  const struct {
+    const char* frame;
+    const char* resource;
+    int width, height;  // of the control
+  } pictures[] = {
+      {"ImagePre1Frame", "SShotPre1", 279, 25},
+      {"ImagePre2Frame", "SShotPre2", 279, 25},
+      {"SShotFrame", "SShot", 189, 101},
+  };
+  for (const auto& picture : pictures) {
+    // The image control inside this frame.
+    const TRect frame = LayoutBounds(picture.frame);
+    HWND image = nullptr;
+    for (HWND candidate : images) {
+      const RECT at = RectIn(GetParent(candidate), c.Content);
+      if (at.left == frame.Left && at.top == frame.Top) image = candidate;
+    }
+    ASSERT_NE(image, nullptr) << picture.frame;
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(image, &rect));
+    EXPECT_EQ(rect.right - rect.left, picture.width) << picture.resource;
+    EXPECT_EQ(rect.bottom - rect.top, picture.height) << picture.resource;
+
+    TBitmap expected;
+    LoadResPicture(picture.resource, expected, ProgramResources());
+    ASSERT_FALSE(expected.GetEmpty()) << picture.resource;
+    PictureMatch match;
+    WaitUntil(
+        [&] {
+          match = MatchOnScreen(rect, expected);
+          return match.Compared > 0 && match.Equal * 100 >= match.Compared * 99;
+        },
+        10000);
+    std::printf("%s: %zu of %zu pixels as in the picture, %zu of them red\n", picture.resource,
+                match.Equal, match.Compared, match.Red);
+    EXPECT_EQ(match.Compared, static_cast<size_t>(std::min(picture.width, expected.GetWidth()) *
+                                                  std::min(picture.height, expected.GetHeight())))
+        << picture.resource;
+    EXPECT_GE(match.Equal * 100, match.Compared * 99) << picture.resource;
+    EXPECT_GT(match.Red, 40u) << picture.resource << ": its red marks are in view";
+  }
 }
 
 // A string of the version resource's English (United States, Windows Latin 1) block.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -45,12 +46,10 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
 
 }  // namespace
 
-bool SaveWindowScreenshot(HWND window, const std::string& path) {
-  RECT rect;
-  if (!GetWindowRect(window, &rect)) return false;
+std::vector<uint8_t> ScreenPixels(const RECT& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0) return {};
 
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -69,19 +68,34 @@ bool SaveWindowScreenshot(HWND window, const std::string& path) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> pixels(stride * height);
-  const bool read = copied && GetDIBits(memory, bitmap, 0, height, pixels.data(), &info,
+  std::vector<uint8_t> padded(stride * height);
+  const bool read = copied && GetDIBits(memory, bitmap, 0, height, padded.data(), &info,
                                         DIB_RGB_COLORS) == height;
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  if (!read) return false;
+  if (!read) return {};
+
+  const size_t row_bytes = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> pixels(row_bytes * height);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(padded.data() + stride * y, row_bytes, pixels.data() + row_bytes * y);
+  return pixels;
+}
+
+bool SaveWindowScreenshot(HWND window, const std::string& path) {
+  RECT rect;
+  if (!GetWindowRect(window, &rect)) return false;
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  const std::vector<uint8_t> pixels = ScreenPixels(rect);
+  if (pixels.empty()) return false;
 
   std::vector<uint8_t> rows;
   rows.reserve((static_cast<size_t>(width) * 3 + 1) * height);
   for (int y = 0; y < height; ++y) {
     rows.push_back(0);
-    const uint8_t* row = pixels.data() + stride * y;
+    const uint8_t* row = pixels.data() + static_cast<size_t>(width) * 3 * y;
     for (int x = 0; x < width; ++x) {
       rows.push_back(row[3 * x + 2]);
       rows.push_back(row[3 * x + 1]);

@@ -3,9 +3,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vestrel {
+
+// The screen's pixels in rect (screen coordinates): top-down rows of blue, green, red without
+// padding. Empty when the screen cannot be read.
+std::vector<uint8_t> ScreenPixels(const RECT& rect);
 
 // Copies window's rectangle from the screen and writes it to path as a 24-bit PNG file.
 bool SaveWindowScreenshot(HWND window, const std::string& path);

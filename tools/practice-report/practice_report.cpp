@@ -1,26 +1,28 @@
-// practice-report.exe: a stand-in for the system's error report window, to practise capturing a
-// report without making anything fail, and for the end-to-end tests.
+// practice-report.exe: a stand-in for the system's error report, to practise capturing a report
+// without making anything fail, for the end-to-end tests and for the instruction pictures.
 //
-//   practice-report [--title TEXT] [--report FILE] [--lines-per-page N]
-//                   [--line-break crlf|cr|lf|mixed] [--close-after N]
+//   practice-report [--view contents|invitation|details] [--title TEXT] [--report FILE]
+//                   [--lines-per-page N] [--line-break crlf|cr|lf|mixed] [--close-after N]
 //
-// The window is laid out like the system's dialog: a few static texts and an inner panel that
-// holds the report control (a "Static" showing one page of the report) and a vertical
+// The report contents window is laid out like the system's: a static text and an inner panel
+// that holds the report control (a "Static" showing one page of the report) and a vertical
 // "ScrollBar"; so the report control lies two levels below the top-level window. Page Down on
-// the scroll bar shows the next page; the last page stays.
+// the scroll bar shows the next page; the last page stays. The two views before it are the
+// error report dialog's pages, whose click-here links lead on to the next view.
 //
-//   --title          window title (default "Error Report Contents")
+//   --view           what shows first: the report contents window (default), the dialog's
+//                    invitation to see the report's data, or the dialog's details page
+//   --title          the contents window's title (default "Error Report Contents")
 //   --report         the report text (any line breaks); default a built-in sample report
 //   --lines-per-page lines shown per page (default 12)
 //   --line-break     breaks between the lines of a page; "mixed" takes CR LF, lone CR and lone
 //                    LF page by page and ends every fourth page with a break (default crlf)
-//   --close-after    close the window at a Page Down on page N (default 0: never)
+//   --close-after    close the contents window at a Page Down on page N (default 0: never)
 //
-// Exit status: 0 when the window was closed, 1 when it could not be shown (no display, unreadable
-// report), 2 for bad options.
+// Exit status: 0 when the last window was closed, 1 when it could not be shown (no display,
+// unreadable report), 2 for bad options.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,31 +30,24 @@
 #include <string>
 #include <vector>
 
+#include "error_dialog.h"
+#include "report_contents.h"
+
 namespace vestrel {
 namespace {
 
-constexpr char kWindowClass[] = "VestrelPracticeReport";
-constexpr char kPanelClass[] = "VestrelPracticeReportPanel";
+constexpr char kUsage[] =
+    "usage: practice-report [--view contents|invitation|details] [--title TEXT] "
+    "[--report FILE] [--lines-per-page N] [--line-break crlf|cr|lf|mixed] [--close-after N]\n";
 
 struct Options {
+  std::string view = "contents";
   std::string title = "Error Report Contents";
   std::string report_file;
   int lines_per_page = 12;
   std::string line_break = "crlf";
   int close_after = 0;
 };
-
-// What the window shows and where it stands.
-struct Practice {
-  std::vector<std::string> pages;
-  size_t shown = 0;
-  int close_after = 0;
-  HWND top_level = nullptr;
-  HWND report = nullptr;
-  HWND scroll_bar = nullptr;
-};
-
-Practice g_practice;
 
 std::string SampleReport() {
   std::ostringstream text;
@@ -116,129 +111,6 @@ std::vector<std::string> MakePages(const std::vector<std::string>& lines, const 
   return pages;
 }
 
-void UpdateScrollBar() {
-  SCROLLINFO info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMin = 0;
-  info.nMax = static_cast<int>(g_practice.pages.size()) - 1;
-  info.nPage = 1;
-  info.nPos = static_cast<int>(g_practice.shown);
-  SetScrollInfo(g_practice.scroll_bar, SB_CTL, &info, TRUE);
-}
-
-void ShowPage(size_t index) {
-  g_practice.shown = index;
-  SetWindowTextA(g_practice.report, g_practice.pages[index].c_str());
-  UpdateScrollBar();
-}
-
-void Scroll(int request, int thumb) {
-  const size_t last = g_practice.pages.size() - 1;
-  size_t target = g_practice.shown;
-  switch (request) {
-    case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-      if (g_practice.close_after > 0 &&
-          g_practice.shown + 1 >= static_cast<size_t>(g_practice.close_after)) {
-        // Closed while someone reads the report: the window and its controls go at once.
-        DestroyWindow(g_practice.top_level);
-        return;
-      }
-      if (target < last) ++target;
-      break;
-    case SB_LINEUP:
-    case SB_PAGEUP:
-      if (target > 0) --target;
-      break;
-    case SB_TOP:
-      target = 0;
-      break;
-    case SB_BOTTOM:
-      target = last;
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      target = thumb < 0 ? 0 : std::min(static_cast<size_t>(thumb), last);
-      break;
-    default:
-      return;
-  }
-  if (target != g_practice.shown) ShowPage(target);
-}
-
-LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_VSCROLL) {
-    Scroll(LOWORD(wparam), static_cast<short>(HIWORD(wparam)));
-    return 0;
-  }
-  return DefWindowProcA(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wparam) == IDCANCEL) DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wparam, lparam);
-  }
-}
-
-HWND AddControl(HWND parent, const char* window_class, const char* text, DWORD style, int x, int y,
-                int width, int height, int id, HFONT font) {
-  HWND control = CreateWindowExA(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
-                                 height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
-}
-
-bool RegisterClasses(HINSTANCE instance) {
-  WNDCLASSA top = {};
-  top.lpfnWndProc = TopLevelProc;
-  top.hInstance = instance;
-  top.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  top.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  top.lpszClassName = kWindowClass;
-  WNDCLASSA panel = top;
-  panel.lpfnWndProc = PanelProc;
-  panel.lpszClassName = kPanelClass;
-  return RegisterClassA(&top) && RegisterClassA(&panel);
-}
-
-bool CreateReportWindow(HINSTANCE instance, const std::string& title) {
-  HWND top = CreateWindowExA(
-      0, kWindowClass, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-      CW_USEDEFAULT, CW_USEDEFAULT, 560, 460, nullptr, nullptr, instance, nullptr);
-  if (!top) return false;
-  g_practice.top_level = top;
-  auto gui_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  auto fixed_font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-  AddControl(top, "Static",
-             "This window stands in for an error report, so that you can practise capturing "
-             "one. Nothing has failed.",
-             SS_LEFT, 12, 10, 520, 32, -1, gui_font);
-  AddControl(top, "Static",
-             "The report (Page Down on the scroll bar shows the next page):", SS_LEFT, 12, 48, 520,
-             18, -1, gui_font);
-  HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, kPanelClass, "", WS_CHILD | WS_VISIBLE, 12, 70,
-                               520, 300, top, nullptr, instance, nullptr);
-  if (!panel) return false;
-  g_practice.report =
-      AddControl(panel, "Static", "", SS_LEFT | SS_NOPREFIX, 4, 4, 488, 288, 100, fixed_font);
-  g_practice.scroll_bar =
-      AddControl(panel, "ScrollBar", "", SBS_VERT | WS_TABSTOP, 498, 0, 18, 296, 101, gui_font);
-  AddControl(top, "Button", "Close", BS_PUSHBUTTON | WS_TABSTOP, 432, 384, 100, 26, IDCANCEL,
-             gui_font);
-  if (!g_practice.report || !g_practice.scroll_bar) return false;
-  ShowPage(0);
-  return true;
-}
-
 bool ParseCount(const char* text, int& value) {
   char* end = nullptr;
   const long parsed = std::strtol(text, &end, 10);
@@ -252,7 +124,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
-    if (option == "--title") {
+    if (option == "--view") {
+      options.view = value;
+      if (options.view != "contents" && options.view != "invitation" && options.view != "details")
+        return false;
+    } else if (option == "--title") {
       options.title = value;
     } else if (option == "--report") {
       options.report_file = value;
@@ -284,9 +160,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 int Run(HINSTANCE instance, int argc, char** argv, int show) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: practice-report [--title TEXT] [--report FILE] [--lines-per-page N] "
-                 "[--line-break crlf|cr|lf|mixed] [--close-after N]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   std::string report = SampleReport();
@@ -294,18 +168,24 @@ int Run(HINSTANCE instance, int argc, char** argv, int show) {
     std::fprintf(stderr, "practice-report: cannot read %s\n", options.report_file.c_str());
     return 1;
   }
-  g_practice.pages = MakePages(ReportLines(report), options);
-  g_practice.close_after = options.close_after;
+  const TReportContents contents{options.title, MakePages(ReportLines(report), options),
+                                 options.close_after};
 
-  if (!RegisterClasses(instance) || !CreateReportWindow(instance, options.title)) {
+  bool shown = false;
+  if (options.view == "contents") {
+    shown = ShowReportContents(instance, contents, show);
+  } else {
+    const TDialogPage page =
+        options.view == "details" ? TDialogPage::Details : TDialogPage::Invitation;
+    shown = ShowErrorDialog(
+        instance, page, [instance, contents] { ShowReportContents(instance, contents, SW_SHOW); },
+        show);
+  }
+  if (!shown) {
     // Without a display there is no window to wait on: fail instead.
     std::fprintf(stderr, "practice-report: cannot create the window (is there a display?)\n");
-    if (g_practice.top_level) DestroyWindow(g_practice.top_level);
     return 1;
   }
-  ShowWindow(g_practice.top_level, show);
-  UpdateWindow(g_practice.top_level);
-  SetFocus(g_practice.scroll_bar);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -1,0 +1,53 @@
+// A stand-in for the main window in the form's tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Vestrel1.h"
+#include "app/capture_view.h"
+#include "app/main_form_layout.h"
+
+namespace vestrel {
+
+// The main window's controls as values, logging every change in order.
+class TSimulatedFormView final : public TMainFormView {
+ public:
+  TCaptureViewState State;
+  TRect Bounds{0, 0, kFormWidth, kFormHeight};
+  std::vector<std::string> Log;
+
+  std::string RepEditText() const override { return State.RepEdit; }
+  std::string RepStartEditText() const override { return State.RepStartEdit; }
+  void SetTopLevEditText(const std::string& text) override {
+    Log.push_back("TopLevEdit=" + text);
+    State.TopLevEdit = text;
+  }
+  void SetStaticWndEditText(const std::string& text) override {
+    Log.push_back("StaticWndEdit=" + text);
+    State.StaticWndEdit = text;
+  }
+  void SetScrollerEditText(const std::string& text) override {
+    Log.push_back("ScrollerEdit=" + text);
+    State.ScrollerEdit = text;
+  }
+  void SetGrabBtnEnabled(bool enabled) override {
+    Log.push_back(std::string("GrabBtn ") + (enabled ? "on" : "off"));
+    State.GrabBtnEnabled = enabled;
+  }
+  void SetMemo1Text(const std::string& text) override {
+    Log.push_back("Memo1=" + text);
+    State.Memo1 = text;
+  }
+  void SetCopyBtnEnabled(bool enabled) override {
+    Log.push_back(std::string("CopyBtn ") + (enabled ? "on" : "off"));
+    State.CopyBtnEnabled = enabled;
+  }
+  TRect BoundsRect() const override { return Bounds; }
+  void SetBoundsRect(const TRect& bounds) override {
+    Log.push_back("bounds");
+    Bounds = bounds;
+  }
+};
+
+}  // namespace vestrel

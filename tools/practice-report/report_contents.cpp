@@ -1,0 +1,162 @@
+#include "report_contents.h"
+
+#include <algorithm>
+
+#include "practice_controls.h"
+
+namespace vestrel {
+
+namespace {
+
+constexpr char kWindowClass[] = "VestrelPracticeReport";
+constexpr char kPanelClass[] = "VestrelPracticeReportPanel";
+
+// What the window shows and where it stands.
+struct TShownReport {
+  std::vector<std::string> pages;
+  size_t shown = 0;
+  int close_after = 0;
+  HWND top_level = nullptr;
+  HWND report = nullptr;
+  HWND scroll_bar = nullptr;
+};
+
+TShownReport g_report;
+
+void UpdateScrollBar() {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = static_cast<int>(g_report.pages.size()) - 1;
+  info.nPage = 1;
+  info.nPos = static_cast<int>(g_report.shown);
+  SetScrollInfo(g_report.scroll_bar, SB_CTL, &info, TRUE);
+}
+
+void ShowPage(size_t index) {
+  g_report.shown = index;
+  SetWindowTextA(g_report.report, g_report.pages[index].c_str());
+  UpdateScrollBar();
+}
+
+void Scroll(int request, int thumb) {
+  const size_t last = g_report.pages.size() - 1;
+  size_t target = g_report.shown;
+  switch (request) {
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+      if (g_report.close_after > 0 &&
+          g_report.shown + 1 >= static_cast<size_t>(g_report.close_after)) {
+        // Closed while someone reads the report: the window and its controls go at once.
+        DestroyWindow(g_report.top_level);
+        return;
+      }
+      if (target < last) ++target;
+      break;
+    case SB_LINEUP:
+    case SB_PAGEUP:
+      if (target > 0) --target;
+      break;
+    case SB_TOP:
+      target = 0;
+      break;
+    case SB_BOTTOM:
+      target = last;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      target = thumb < 0 ? 0 : std::min(static_cast<size_t>(thumb), last);
+      break;
+    default:
+      return;
+  }
+  if (target != g_report.shown) ShowPage(target);
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_VSCROLL) {
+    Scroll(LOWORD(wparam), static_cast<short>(HIWORD(wparam)));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDCANCEL) DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      g_report.top_level = g_report.report = g_report.scroll_bar = nullptr;
+      TopLevelClosed();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+bool RegisterClasses(HINSTANCE instance) {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSA top = {};
+  top.lpfnWndProc = TopLevelProc;
+  top.hInstance = instance;
+  top.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  top.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  top.lpszClassName = kWindowClass;
+  WNDCLASSA panel = top;
+  panel.lpfnWndProc = PanelProc;
+  panel.lpszClassName = kPanelClass;
+  registered = RegisterClassA(&top) && RegisterClassA(&panel);
+  return registered;
+}
+
+}  // namespace
+
+bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int show) {
+  if (g_report.top_level) {
+    SetForegroundWindow(g_report.top_level);
+    return true;
+  }
+  if (!RegisterClasses(instance)) return false;
+  g_report.pages = contents.Pages;
+  if (g_report.pages.empty()) g_report.pages.emplace_back();
+  g_report.shown = 0;
+  g_report.close_after = contents.CloseAfter;
+
+  HWND top =
+      CreateWindowExA(0, kWindowClass, contents.Title.c_str(),
+                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 560, 420, nullptr, nullptr, instance, nullptr);
+  if (!top) return false;
+  TopLevelOpened();
+  g_report.top_level = top;
+  const TPracticeFonts& fonts = PracticeFonts();
+  // The report begins close below the title, as in the system's window: the instruction
+  // picture of the window's top shows both.
+  AddControl(top, "Static",
+             "The data of this practice report (Page Down on the scroll bar shows the next page):",
+             SS_LEFT, 12, 8, 520, 16, -1, fonts.Text);
+  HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, kPanelClass, "", WS_CHILD | WS_VISIBLE, 12, 30,
+                               520, 300, top, nullptr, instance, nullptr);
+  if (panel) {
+    g_report.report =
+        AddControl(panel, "Static", "", SS_LEFT | SS_NOPREFIX, 4, 4, 488, 288, 100, fonts.Report);
+    g_report.scroll_bar =
+        AddControl(panel, "ScrollBar", "", SBS_VERT | WS_TABSTOP, 498, 0, 18, 296, 101, fonts.Text);
+  }
+  AddControl(top, "Button", "Close", BS_PUSHBUTTON | WS_TABSTOP, 432, 344, 100, 26, IDCANCEL,
+             fonts.Text);
+  if (!g_report.report || !g_report.scroll_bar) {
+    DestroyWindow(top);
+    return false;
+  }
+  ShowPage(0);
+  ShowWindow(top, show);
+  UpdateWindow(top);
+  SetFocus(g_report.scroll_bar);
+  return true;
+}
+
+}  // namespace vestrel
