@@ -34,18 +34,6 @@ TTimer::~TTimer() {
   Schedules().erase(id_);
 }
 
-void TTimer::SetInterval(uint32_t milliseconds) {
-  if (milliseconds == interval_) return;
-  interval_ = milliseconds;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool value) {
-  if (value == enabled_) return;
-  enabled_ = value;
-  Restart();
-}
-
 void TTimer::Restart() {
   Schedules().erase(id_);
   id_ = 0;

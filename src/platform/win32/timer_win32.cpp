@@ -60,18 +60,6 @@ TTimer::~TTimer() {
   }
 }
 
-void TTimer::SetInterval(uint32_t milliseconds) {
-  if (milliseconds == interval_) return;
-  interval_ = milliseconds;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool value) {
-  if (value == enabled_) return;
-  enabled_ = value;
-  Restart();
-}
-
 void TTimer::Restart() {
   if (id_) {
     KillTimer(TimerWindow(), id_);
