@@ -114,14 +114,14 @@ TEST_F(InstructionPictures, SShotPre2IsTallerThanItsControl) {
   // Its control shows only the upper 25 rows; so does SShot's, larger both ways.
   TForm3 form(view, windows, screen, [] {});
   Create(form);
-  for (const TControlSpec& spec : MainFormControls()) {
-    const std::string name = spec.Name;
+  for (const TControlRow& row : MainFormControls()) {
+    const std::string name = row.Name;
     if (name == "ImagePre2") {
-      EXPECT_EQ(spec.Bounds.Height(), 25);
-      EXPECT_GT(form.ImagePre2().GetHeight(), spec.Bounds.Height());
+      EXPECT_EQ(row.Bounds.Height(), 25);
+      EXPECT_GT(form.ImagePre2().GetHeight(), row.Bounds.Height());
     } else if (name == "SShot") {
-      EXPECT_GT(form.SShot().GetWidth(), spec.Bounds.Width());
-      EXPECT_GT(form.SShot().GetHeight(), spec.Bounds.Height());
+      EXPECT_GT(form.SShot().GetWidth(), row.Bounds.Width());
+      EXPECT_GT(form.SShot().GetHeight(), row.Bounds.Height());
     }
   }
 }

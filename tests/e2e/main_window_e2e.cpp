@@ -156,8 +156,8 @@ TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartSta
 
 // The control table's bounds of a control.
 TRect LayoutBounds(const char* name) {
-  for (const TControlSpec& spec : MainFormControls())
-    if (std::string(spec.Name) == name) return spec.Bounds;
+  for (const TControlRow& row : MainFormControls())
+    if (std::string(row.Name) == name) return row.Bounds;
   ADD_FAILURE() << "no control " << name;
   return {};
 }
