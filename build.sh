@@ -33,7 +33,7 @@ configure() {
 
 build_native() {
   configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build/native" -j"$jobs"
+  cmake --build "$build/native" -j"$jobs" "$@"
 }
 
 build_asan() {
@@ -164,17 +164,31 @@ cmd_bench() {
   ((found)) || echo "bench: no benchmarks yet"
 }
 
+# Fuzzing runs with libFuzzer's memory limits, so that a decompression bomb is a finding and not
+# a slow run. Seeds: the hostile files the tests generate, the peer pictures and fuzz/corpus/NAME.
+fuzz_rss_limit_mb=2048
+fuzz_malloc_limit_mb=1100
+
 cmd_fuzz() {
   [[ $# -eq 2 && $2 =~ ^[0-9]+$ ]] || usage
   local name=$1 seconds=$2
   configure "$build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_FUZZ=ON \
     -DVESTREL_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build "$build/fuzz" -j"$jobs" --target "$name"
-  # New inputs go to the build folder; the seeds in fuzz/corpus/NAME, if any, are only read.
-  local corpus=$build/fuzz/corpus/$name seeds=()
+  build_native --target write-hostile-files
+  local hostile=$build/fuzz/seeds/hostile
+  rm -rf "$hostile"
+  "$build/native/tests/hostile/write-hostile-files" "$hostile"
+
+  # New inputs go to the build folder; every seed folder is only read.
+  local corpus=$build/fuzz/corpus/$name seeds=("$hostile") dir
   mkdir -p "$corpus"
-  [[ -d fuzz/corpus/$name ]] && seeds=("fuzz/corpus/$name")
+  [[ -d fuzz/corpus/$name ]] && seeds+=("fuzz/corpus/$name")
+  for dir in "$root"/../shared/testdata/peers/{png,gif,jpeg,bmp}; do
+    [[ -d $dir ]] && seeds+=("$dir")
+  done
   "$build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+    -rss_limit_mb="$fuzz_rss_limit_mb" -malloc_limit_mb="$fuzz_malloc_limit_mb" \
     "$corpus" "${seeds[@]}"
 }
 
