@@ -343,9 +343,9 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   }
 
   // Copy: exactly the harvested text on the clipboard.
-  SystemWindows().SetClipboardText("something else");
+  TClipboard(SystemWindows().Clipboard()).SetAsText("something else");
   ASSERT_TRUE(Click(c.CopyBtn));
-  EXPECT_EQ(SystemWindows().GetClipboardText(), expected);
+  EXPECT_EQ(TClipboard(SystemWindows().Clipboard()).AsText(), expected);
 
   // Find Report again: the memo emptied and Copy disabled. The report now shows its last page,
   // which does not begin with the start text: only the report window is found.
@@ -362,7 +362,7 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   EXPECT_EQ(c.Handles(), "- - -");
   EXPECT_FALSE(IsWindowEnabled(c.GrabBtn));
   EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
-  EXPECT_EQ(SystemWindows().GetClipboardText(), expected) << "Copy was not run again";
+  EXPECT_EQ(TClipboard(SystemWindows().Clipboard()).AsText(), expected) << "Copy was not run again";
 
   // The program ends when its window closes.
   PostMessageA(c.Main, WM_CLOSE, 0, 0);
