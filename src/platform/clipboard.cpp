@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/device_bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/graphic.h"
 #include "platform/palette.h"
 
 namespace vestrel {
@@ -55,7 +57,9 @@ HWnd OwnerOrRaise(TClipboardSystem& system) {
 
 void FreeClipboardData(TClipboardSystem& system, uint16_t format, THandle data) {
   if (data == 0) return;
-  if (format == kCfPalette)
+  if (format == kCfBitmap)
+    DeleteDeviceBitmap(data);
+  else if (format == kCfPalette)
     DeletePalette(data);
   else
     system.GlobalFree(data);
@@ -103,6 +107,25 @@ std::string TClipboard::AsText() {
   if (data == nullptr) return {};
   // The block may lack its terminating zero: never read past its size.
   return std::string(data, strnlen(data, system_.GlobalSize(memory)));
+}
+
+void TClipboard::Assign(TGraphic& graphic) {
+  const HWnd owner = OwnerOrRaise(system_);
+  uint16_t format = 0;
+  THandle data = 0;
+  HPalette palette = 0;
+  graphic.SaveToClipboardFormat(format, data, palette);
+  TItem items[] = {{format, data}, {kCfPalette, palette}};
+  Replace(owner, items, palette != 0 ? 2 : 1);
+}
+
+void TClipboard::AssignTo(TGraphic& graphic) {
+  OpenOrRaise(system_, 0);
+  TOpenClipboard open(system_);
+  // Both stay the clipboard's: the graphic copies them.
+  const THandle bitmap = system_.GetClipboardData(kCfBitmap);
+  if (bitmap == 0) throw EInvalidGraphic("Unsupported clipboard format");
+  graphic.LoadFromClipboardFormat(kCfBitmap, bitmap, system_.GetClipboardData(kCfPalette));
 }
 
 bool TClipboard::HasFormat(uint16_t format) {

@@ -1,6 +1,6 @@
 // The clipboard: the window system's calls (TClipboardSystem, one per call of the system) and
-// the class library's clipboard object on top of them (TClipboard), which puts text there and
-// takes it back.
+// the class library's clipboard object on top of them (TClipboard), which puts text and
+// pictures there and takes them back.
 //
 // What the clipboard object does with the calls (the order, what is prepared before the
 // clipboard is emptied, what is freed when a call fails) is portable and tested against the
@@ -15,9 +15,11 @@
 
 namespace vestrel {
 
+class TGraphic;
+
 // Clipboard formats, by the system's numbers.
 constexpr uint16_t kCfText = 1;     // ANSI text in global memory, ending in a zero
-constexpr uint16_t kCfBitmap = 2;   // a window-system bitmap
+constexpr uint16_t kCfBitmap = 2;   // a device bitmap (device_bitmap.h)
 constexpr uint16_t kCfDib = 8;      // a device-independent bitmap in global memory
 constexpr uint16_t kCfPalette = 9;  // the palette that goes with the bitmap
 
@@ -53,8 +55,8 @@ class TClipboardSystem {
 };
 
 // Frees clipboard data of format that the clipboard did not take (or, for the simulated
-// clipboard, that it lets go of): a palette for the palette format, global memory for the
-// memory formats. 0 is ignored.
+// clipboard, that it lets go of): a device bitmap or a palette for the bitmap and palette
+// formats, global memory for the others. 0 is ignored.
 void FreeClipboardData(TClipboardSystem& system, uint16_t format, THandle data);
 
 class TClipboard {
@@ -70,6 +72,13 @@ class TClipboard {
   std::string AsText();
 
   bool HasFormat(uint16_t format);
+
+  // Replaces the clipboard's content with graphic in its clipboard format, with its palette
+  // when it has one, under the same rule as SetAsText.
+  void Assign(TGraphic& graphic);
+  // Loads the clipboard's bitmap, with its palette when there is one, into graphic; raises
+  // EInvalidGraphic "Unsupported clipboard format" when the clipboard holds no bitmap.
+  void AssignTo(TGraphic& graphic);
 
  private:
   struct TItem {

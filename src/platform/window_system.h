@@ -52,7 +52,7 @@ class TWindowSystem {
   virtual intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
   // A zero-filled block of size bytes, or nullptr when none can be had.
   virtual std::unique_ptr<TScratchBlock> AllocScratch(size_t size) = 0;
-  // The clipboard's calls (TClipboard puts text there through them).
+  // The clipboard's calls (TClipboard puts text and pictures there through them).
   virtual TClipboardSystem& Clipboard() = 0;
 };
 
