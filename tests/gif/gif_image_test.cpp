@@ -123,6 +123,33 @@ TEST(TGIFImage, SharesOnePoolThatGoesWithTheLastImage) {
   EXPECT_NE(SharedTimerPool(), nullptr);
 }
 
+TEST(TGIFImage, APoolWhoseLastImageGoesDuringATickGoesWhenTheTickEnds) {
+  auto image = std::make_unique<TGIFImage>();
+  TQxTimerPool* pool = SharedTimerPool();
+  ASSERT_NE(pool, nullptr);
+  pool->OnAllTriggers = [&](TQxTimerPool* sender, int32_t, int32_t, int32_t) {
+    image.reset();
+    EXPECT_EQ(SharedTimerPool(), sender);  // still delivering its tick
+  };
+  pool->Tick();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+
+  // An image made during the tick keeps the pool.
+  image = std::make_unique<TGIFImage>();
+  std::unique_ptr<TGIFImage> successor;
+  SharedTimerPool()->OnAllTriggers = [&](TQxTimerPool*, int32_t, int32_t, int32_t) {
+    image.reset();
+    successor = std::make_unique<TGIFImage>();
+  };
+  pool = SharedTimerPool();
+  pool->Tick();
+  EXPECT_EQ(SharedTimerPool(), pool);
+  EXPECT_EQ(pool->TriggerCount(), 1);
+  pool->OnAllTriggers = nullptr;
+  successor.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+}
+
 TEST(TGIFImage, SavesExactlyTheBytesItLoaded) {
   const Bytes bytes = ThreeFrames();
   TGIFImage image;
