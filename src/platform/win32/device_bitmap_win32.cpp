@@ -4,6 +4,7 @@
 // The platform headers come before windows.h, whose colour macros would clash with them.
 #include "platform/bitmap.h"
 #include "platform/device_bitmap.h"
+#include "platform/win32/window_dc.h"
 
 #include <windows.h>
 
@@ -14,19 +15,10 @@ namespace vestrel {
 
 namespace {
 
-// The screen's device context, released on scope exit.
-class ScreenDC {
+// The screen's device context.
+class ScreenDC : public TWindowDC {
  public:
-  ScreenDC() : dc_(GetDC(nullptr)) {}
-  ~ScreenDC() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
+  ScreenDC() : TWindowDC(nullptr) {}
 };
 
 // A device-independent bitmap header for bitmap's rows, with its colour table.
