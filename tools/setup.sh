@@ -38,15 +38,29 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
+# The deb-src entries are the machine's own deb entries of its release, for source packages:
+# the same archive (or mirror), components and key.
+add_deb_src() {
+  local release list sources
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [[ -n $release ]] || release=bookworm
+  source "$(dirname "$0")/deb-src-entries.sh"
+  shopt -s nullglob
+  list=$(vestrel_deb_src_entries "$release" /etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+  sources=$(vestrel_deb_src_entries "$release" /etc/apt/sources.list.d/*.sources)
+  shopt -u nullglob
+  if [[ -z $list && -z $sources ]]; then
+    echo "setup: no deb entry for $release to derive a deb-src entry from;" \
+      "add a deb-src entry for $release main" >&2
+    return 1
+  fi
+  echo "setup: adding deb-src entries for $release, derived from the deb entries"
+  [[ -z $list ]] || printf '%s\n' "$list" >/etc/apt/sources.list.d/vestrel-deb-src.list
+  [[ -z $sources ]] || printf '%s\n' "$sources" >/etc/apt/sources.list.d/vestrel-deb-src.sources
+}
+
 if ! has_deb_src; then
-  echo "setup: adding a deb-src entry for bookworm main"
-  cat >/etc/apt/sources.list.d/vestrel-deb-src.sources <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  add_deb_src
 fi
 
 echo "setup: apt-get update"

@@ -26,6 +26,8 @@ class TPageJoiner {
   // it did.
   bool Append(const std::string& page);
   std::string AsString() const { return text_.AsString(); }
+  // Bytes that can still be appended.
+  int64_t Remaining() const { return max_bytes_ - int64_t{text_.Count()}; }
 
  private:
   const int64_t max_bytes_;
@@ -43,7 +45,7 @@ struct THarvestLimits {
 // Reads report_wnd, sends Page Down to scroller_wnd and reads again until a read equals the one
 // before it (one Page Down follows the last read too); returns every changed page's lines, each
 // followed by CR LF. A page that would take the text past MaxTextBytes is left out and ends the
-// run.
+// run; no read takes more than what is left of MaxTextBytes, plus one character.
 std::string HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd,
                          const THarvestLimits& limits = {});
 
@@ -53,7 +55,8 @@ std::string HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_
 void HarvestReport(TWindowSystem& windows, const TReportSearch& search, std::string& grabbed_text,
                    TCaptureView& view, const THarvestLimits& limits = {});
 
-// The Copy command: puts text on the clipboard as ANSI text, replacing what it held.
+// The Copy command: puts text on the clipboard as ANSI text, replacing what it held. When it
+// cannot (it raises then), the clipboard keeps what it held.
 void CopyGrabbedText(TWindowSystem& windows, const std::string& text);
 
 }  // namespace vestrel

@@ -5,10 +5,6 @@
 
 namespace vestrel {
 
-TResourceOpener ProgramResources() {
-  return [](const std::string& name) { return OpenResource(name); };
-}
-
 void LoadResPicture(const std::string& name, TBitmap& bitmap, const TResourceOpener& open) {
   const std::unique_ptr<TStream> stream = open(name);
   // Whether the format was known does not matter here: an unknown one shows nothing.

@@ -2,21 +2,12 @@
 // decoded into the image controls' bitmaps while the window is created.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/resources.h"
 
 namespace vestrel {
-
-// Opens a stored resource by name as a stream, raising EResNotFound "Resource %s not found"
-// when there is none. The program's own is OpenResource; tests give others.
-using TResourceOpener = std::function<std::unique_ptr<TStream>(const std::string& name)>;
-
-// The program's own resources.
-TResourceOpener ProgramResources();
 
 // Decodes the resource name into bitmap through the image loader, which recognises the format
 // by the first bytes. A format it does not know leaves bitmap as it was, silently; a missing

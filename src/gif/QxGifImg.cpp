@@ -45,8 +45,16 @@ TGIFImage::~TGIFImage() {
   ReleaseGIFData(data_);
   if (Pool() && trigger_handle_ != -1) {
     Pool()->RemoveTrigger(trigger_handle_);
-    // A pool that is delivering a tick right now stays until the program ends.
-    if (Pool()->TriggerCount() == 0 && !Pool()->Ticking()) Pool().reset();
+    // A pool that is delivering a tick right now goes when the tick has ended, unless an image
+    // made meanwhile has a trigger in it.
+    if (Pool()->TriggerCount() == 0) {
+      if (!Pool()->Ticking())
+        Pool().reset();
+      else
+        Pool()->AfterTick([] {
+          if (Pool() && Pool()->TriggerCount() == 0) Pool().reset();
+        });
+    }
   }
 }
 

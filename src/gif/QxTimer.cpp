@@ -158,9 +158,21 @@ int32_t TQxTimerPool::GetFreeHandle() const {
 }
 
 void TQxTimerPool::ReleaseTimer() {
-  // The timer may be the one delivering the current tick.
-  if (timer_ && Ticking()) replaced_timers_.push_back(std::move(timer_));
+  if (timer_ && Ticking()) {
+    // It may be the timer delivering the current tick, which must outlive the tick; it stops
+    // at once all the same, so that a modal loop inside the tick gets no tick from it.
+    timer_->SetEnabled(false);
+    replaced_timers_.push_back(std::move(timer_));
+  }
   timer_.reset();
+}
+
+void TQxTimerPool::AfterTick(std::function<void()> action) {
+  if (!Ticking()) {
+    if (action) action();
+    return;
+  }
+  after_tick_ = std::move(action);
 }
 
 void TQxTimerPool::UpdateTimer() {
@@ -181,15 +193,19 @@ void TQxTimerPool::UpdateTimer() {
 }
 
 void TQxTimerPool::Tick() {
+  if (Ticking()) return;
   const uint32_t now = GetTickCount();
-  ++tick_depth_;
+  ticking_ = true;
   struct EndOfTick {
     TQxTimerPool& pool;
     ~EndOfTick() {
-      if (--pool.tick_depth_ == 0) {
-        pool.removed_triggers_.clear();
-        pool.replaced_timers_.clear();
-      }
+      pool.ticking_ = false;
+      pool.removed_triggers_.clear();
+      pool.replaced_timers_.clear();
+      // Last: the action may free the pool.
+      const std::function<void()> after = std::move(pool.after_tick_);
+      pool.after_tick_ = nullptr;
+      if (after) after();
     }
   } end_of_tick{*this};
 

@@ -99,15 +99,22 @@ class TQxTimerPool {
   // The smallest handle from 0 up that no trigger has.
   virtual int32_t GetFreeHandle() const;
   // Runs the timer at the shortest enabled interval (at least 55 ms); none when no trigger is
-  // enabled. The timer is replaced only when that interval changes.
+  // enabled. The timer is replaced only when that interval changes; a timer let go of during a
+  // tick stops at once.
   void UpdateTimer();
-  // One timer tick: every enabled trigger checks whether it is due, then OnAllTriggers.
+  // One timer tick: every enabled trigger checks whether it is due, then OnAllTriggers. A tick
+  // that arrives while one runs (a handler's modal loop, such as the message box that shows
+  // its exception, delivers the timer's messages) is dropped: it would fire the same triggers
+  // again before the running tick has noted their firing.
   virtual void Tick();
 
   // The window-system timer; null when no trigger was enabled at the last recompute.
   const TTimer* Timer() const { return timer_.get(); }
   // True while Tick runs (handlers may call back into the pool).
-  bool Ticking() const { return tick_depth_ > 0; }
+  bool Ticking() const { return ticking_; }
+  // Runs action once the running tick has ended (at once when none runs), as the last thing
+  // the tick does: the action may free the pool. A later call replaces an action not yet run.
+  void AfterTick(std::function<void()> action);
 
  private:
   void ReleaseTimer();
@@ -117,7 +124,8 @@ class TQxTimerPool {
   // What handlers let go of during a tick lives on until the tick ends.
   std::vector<std::unique_ptr<TTrigger>> removed_triggers_;
   std::vector<std::unique_ptr<TTimer>> replaced_timers_;
-  int tick_depth_ = 0;
+  std::function<void()> after_tick_;
+  bool ticking_ = false;
 };
 
 }  // namespace vestrel

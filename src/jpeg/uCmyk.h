@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/bitmap.h"
+#include "platform/resources.h"
 
 namespace vestrel {
 
@@ -74,6 +75,9 @@ TStep5CMYKConversion* CmykTable();
 // Loads CmykTable from the resource CLCNVC if there is none; never raises (a failed load is
 // tried again at the next call).
 void EnsureCmykTable();
+// The resources the table is loaded from, as the instruction pictures are: the program's own
+// (ProgramResources) unless a test gives others; an empty opener returns to the program's.
+void SetCmykTableResources(TResourceOpener open);
 // Makes a converter from bitmap (see the constructors) the process-wide table, freeing the
 // previous one.
 void InstallCmykTable(std::unique_ptr<TBitmap> bitmap);

@@ -5,10 +5,23 @@
 
 namespace vestrel {
 
+namespace {
+
+TResourceOpener& TableResources() {
+  static TResourceOpener open = ProgramResources();
+  return open;
+}
+
+}  // namespace
+
+void SetCmykTableResources(TResourceOpener open) {
+  TableResources() = open ? std::move(open) : ProgramResources();
+}
+
 void EnsureCmykTable() {
   if (CmykTable() != nullptr) return;
   try {
-    const std::unique_ptr<TStream> stream = OpenResource("CLCNVC");
+    const std::unique_ptr<TStream> stream = TableResources()("CLCNVC");
     TPngFile png;
     png.OpenStream(*stream);
     auto bitmap = std::make_unique<TBitmap>();

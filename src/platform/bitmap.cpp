@@ -6,6 +6,8 @@
 #include <new>
 
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
+#include "platform/device_bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/palette.h"
 #include "platform/stream.h"
@@ -293,12 +295,30 @@ void TBitmap::SaveToStream(TStream& stream) {
   if (!pixels_.empty()) stream.WriteBuffer(pixels_.data(), static_cast<int32_t>(image_bytes));
 }
 
-void TBitmap::LoadFromClipboardFormat(uint16_t, THandle, HPalette) {
-  throw EInvalidGraphic("Unsupported clipboard format");
+void TBitmap::LoadFromClipboardFormat(uint16_t format, THandle data, HPalette palette) {
+  if (format != kCfBitmap || data == 0) throw EInvalidGraphic("Unsupported clipboard format");
+  TBitmap picture;
+  if (!ReadDeviceBitmap(data, palette, picture))
+    throw EInvalidGraphic("Cannot read the clipboard's bitmap");
+  // The palette stays the clipboard's: the bitmap keeps a copy.
+  picture.palette_ = CopyPalette(palette);
+  Assign(picture);
 }
 
-void TBitmap::SaveToClipboardFormat(uint16_t&, THandle&, HPalette&) {
-  throw EInvalidGraphic("Unsupported clipboard format");
+void TBitmap::SaveToClipboardFormat(uint16_t& format, THandle& data, HPalette& palette) {
+  if (GetEmpty()) throw EInvalidGraphic("Cannot put an empty bitmap on the clipboard");
+  // A bitmap of colour indexes goes with the palette that gives them their colours, so that
+  // a program showing it on a palette screen shows those colours.
+  HPalette colors = palette_ != 0 ? CopyPalette(palette_) : 0;
+  if (colors == 0 && !colors_.empty()) colors = CreatePalette(colors_);
+  const THandle device = CreateDeviceBitmap(*this);
+  if (device == 0) {
+    DeletePalette(colors);
+    throw EOutOfResources();
+  }
+  format = kCfBitmap;
+  data = device;
+  palette = colors;
 }
 
 }  // namespace vestrel

@@ -73,6 +73,9 @@ class TBitmap : public TGraphic {
   // Window bitmap files (.bmp): the reader accepts the usual header versions and encodings.
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  // The clipboard's bitmap format: a device bitmap (device_bitmap.h), with a palette for
+  // bitmaps of colour indexes. Loading takes a copy of the bitmap and the palette, which stay
+  // the clipboard's, and leaves the bitmap as it was when it fails; saving hands out new ones.
   void LoadFromClipboardFormat(uint16_t format, THandle data, HPalette palette) override;
   void SaveToClipboardFormat(uint16_t& format, THandle& data, HPalette& palette) override;
 

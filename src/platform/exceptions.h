@@ -28,6 +28,12 @@ class EOutOfMemory : public Exception {
   EOutOfMemory() : Exception("Out of memory") {}
 };
 
+// The window system could not make one of its objects (a bitmap, a palette).
+class EOutOfResources : public Exception {
+ public:
+  EOutOfResources() : Exception("Out of system resources") {}
+};
+
 class EStreamError : public Exception {
  public:
   using Exception::Exception;

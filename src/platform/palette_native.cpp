@@ -15,9 +15,11 @@ struct Display {
   HPalette next_handle = 0x1000;
 };
 
+// Never destroyed: the simulated clipboard, a static of the window system, frees the palette
+// it holds at the end of the program.
 Display& TheDisplay() {
-  static Display display;
-  return display;
+  static auto* display = new Display;
+  return *display;
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ void TSimulatedWindowSystem::SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler
   if (found != windows_.end()) found->second.OnKeyDown = std::move(handler);
 }
 
+void TSimulatedWindowSystem::SetReportedTextLength(HWnd wnd, intptr_t length) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.ReportedLength = length < 0 ? -1 : length;
+}
+
 int TSimulatedWindowSystem::CountSent(uint32_t message) const {
   return static_cast<int>(std::count_if(
       sent_.begin(), sent_.end(), [&](const TSentMessage& m) { return m.Message == message; }));
@@ -136,6 +141,7 @@ intptr_t TSimulatedWindowSystem::SendMessageA(HWnd wnd, uint32_t message, uintpt
   if (found == windows_.end()) return 0;
   switch (message) {
     case kWmGetTextLength:
+      if (found->second.ReportedLength >= 0) return found->second.ReportedLength;
       return static_cast<intptr_t>(found->second.Text.size());
     case kWmGetText: {
       const auto max_count = static_cast<int64_t>(std::min<uintptr_t>(wparam, INT64_MAX));
@@ -154,6 +160,7 @@ intptr_t TSimulatedWindowSystem::SendMessageA(HWnd wnd, uint32_t message, uintpt
 }
 
 std::unique_ptr<TScratchBlock> TSimulatedWindowSystem::AllocScratch(size_t size) {
+  largest_scratch_request_ = std::max(largest_scratch_request_, size);
   if (size == 0 || size > scratch_limit_) return nullptr;
   std::unique_ptr<char[]> data(new (std::nothrow) char[size]());
   if (!data) return nullptr;

@@ -1,5 +1,6 @@
 // An in-memory window system: a tree of windows with titles (or texts), class names and
-// scripted answers to key presses, a clipboard and counted scratch blocks. It stands in for the
+// scripted answers to key presses, a clipboard (simulated_clipboard.h) and counted scratch
+// blocks. It stands in for the
 // real one in native builds and tests, and records every message sent so that tests can check
 // what was asked and in which order.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/simulated_clipboard.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -37,6 +39,9 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   bool Exists(HWnd wnd) const { return windows_.count(wnd) != 0; }
   void SetText(HWnd wnd, const std::string& text);
   void SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler);
+  // Makes wnd answer WM_GETTEXTLENGTH with length whatever its text (a window of another
+  // process reports what it likes); a negative length returns to the text's own.
+  void SetReportedTextLength(HWnd wnd, intptr_t length);
   // The handle that AddWindow gives out next (then counting up by 4); never 0.
   void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }
 
@@ -44,6 +49,8 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   void SetScratchLimit(size_t bytes) { scratch_limit_ = bytes; }
   // Scratch blocks handed out and not yet released.
   int LiveScratchBlocks() const { return live_scratch_blocks_; }
+  // The largest scratch block asked for so far, granted or not.
+  size_t LargestScratchRequest() const { return largest_scratch_request_; }
 
   const std::vector<TSentMessage>& SentMessages() const { return sent_; }
   int CountSent(uint32_t message) const;
@@ -60,8 +67,7 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override;
   intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override;
-  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
-  std::string GetClipboardText() override { return clipboard_; }
+  TSimulatedClipboard& Clipboard() override { return clipboard_; }
 
  private:
   struct TWindow {
@@ -70,6 +76,7 @@ class TSimulatedWindowSystem final : public TWindowSystem {
     std::string Text;
     std::vector<HWnd> Children;
     TKeyDownHandler OnKeyDown;
+    intptr_t ReportedLength = -1;  // -1: the text's own
   };
 
   void CollectDescendants(HWnd parent, std::vector<HWnd>& out) const;
@@ -83,9 +90,10 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   HWnd next_handle_ = 0x00010010;
   std::vector<TSentMessage> sent_;
   std::vector<HWnd> title_queries_;
-  std::string clipboard_;
+  TSimulatedClipboard clipboard_;
   size_t scratch_limit_ = size_t{1} << 30;
   int live_scratch_blocks_ = 0;
+  size_t largest_scratch_request_ = 0;
 };
 
 }  // namespace vestrel

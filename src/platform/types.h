@@ -26,6 +26,12 @@ constexpr TColor(RGB)(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
 }
 
+// A window handle: an opaque 32-bit value naming a window; 0 means none. Windows keeps window
+// handles 32-bit significant in 64-bit processes too (so that 32- and 64-bit programs can
+// exchange them), so the value survives the round trip through this type; the Windows side
+// sign-extends it back into a handle.
+using HWnd = uint32_t;
+
 // A window-system palette handle; 0 means none.
 using HPalette = uintptr_t;
 // A window-system memory or object handle (clipboard data and the like); 0 means none.

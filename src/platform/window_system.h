@@ -1,6 +1,6 @@
 // The part of the window system that the report capture talks to: enumerating windows, asking
 // for titles and class names, sending messages to windows of other processes, zero-filled
-// scratch memory and the clipboard's text.
+// scratch memory and the clipboard.
 //
 // The calls mirror the system's own, so that the logic above them (buffer sizes, cut texts,
 // counts that are not to be trusted) lives in portable code and is tested against the simulated
@@ -12,13 +12,10 @@
 #include <memory>
 #include <string>
 
-namespace vestrel {
+#include "platform/clipboard.h"
+#include "platform/types.h"
 
-// A window handle: an opaque 32-bit value naming a window; 0 means none. Windows keeps window
-// handles 32-bit significant in 64-bit processes too (so that 32- and 64-bit programs can
-// exchange them), so the value survives the round trip through this type; the Windows side
-// sign-extends it back into a handle.
-using HWnd = uint32_t;
+namespace vestrel {
 
 // The messages and the key the capture sends (named apart from the system headers' macros).
 constexpr uint32_t kWmGetText = 0x000D;
@@ -55,11 +52,8 @@ class TWindowSystem {
   virtual intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
   // A zero-filled block of size bytes, or nullptr when none can be had.
   virtual std::unique_ptr<TScratchBlock> AllocScratch(size_t size) = 0;
-  // Replaces the clipboard's content with text in the ANSI text format (the characters and one
-  // terminating zero). Throws Exception when the clipboard cannot be written.
-  virtual void SetClipboardText(const std::string& text) = 0;
-  // The clipboard's ANSI text, up to its terminating zero; empty when it holds none.
-  virtual std::string GetClipboardText() = 0;
+  // The clipboard's calls (TClipboard puts text and pictures there through them).
+  virtual TClipboardSystem& Clipboard() = 0;
 };
 
 // The program's window system: the real one in the Windows build; natively a simulated one

@@ -134,7 +134,7 @@ TEST_F(MainForm, StateTableHoldsAfterEveryCommand) {
   ExpectShown(view, {true, true, top, control, scroller, text}, "after a completed Grab");
 
   form.CopyBtnClick();
-  EXPECT_EQ(windows.GetClipboardText(), text);
+  EXPECT_EQ(TClipboard(windows.Clipboard()).AsText(), text);
   ExpectShown(view, {true, true, top, control, scroller, text}, "after Copy");
 
   // Find Report while a harvest is shown, the report scrolled back to its top and the scroll

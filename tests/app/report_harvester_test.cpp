@@ -191,6 +191,24 @@ TEST(HarvestPages, LeavesOutThePageThatWouldPassTheSizeLimitAndStops) {
   EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits).size(), 36u);
 }
 
+TEST(HarvestPages, ReadsNoMoreThanTheTextLeftWhateverLengthTheControlReports) {
+  TSimulatedWindowSystem windows;
+  auto report = AddReportDialog(windows, {"Exception Information", "page 2"});
+  // A window of another process may answer WM_GETTEXTLENGTH with any count.
+  windows.SetReportedTextLength(report->ReportControl, intptr_t{1} << 40);
+  THarvestLimits limits;
+  limits.MaxTextBytes = 1000;
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits),
+            "Exception Information\r\npage 2\r\n");
+  EXPECT_EQ(windows.LargestScratchRequest(), 1002u);  // 1001 characters and the zero
+
+  // A page that really is longer than what is left is still left out.
+  windows.SetText(report->ReportControl, std::string(2000, 'x'));
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits), "");
+  EXPECT_EQ(windows.LargestScratchRequest(), 1002u);  // 1001 characters and the zero
+  EXPECT_EQ(windows.LiveScratchBlocks(), 0);
+}
+
 // Forwards to a simulated window system and fails at the given text read.
 class FailingWindows final : public TWindowSystem {
  public:
@@ -213,8 +231,7 @@ class FailingWindows final : public TWindowSystem {
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override {
     return inner.AllocScratch(size);
   }
-  void SetClipboardText(const std::string& text) override { inner.SetClipboardText(text); }
-  std::string GetClipboardText() override { return inner.GetClipboardText(); }
+  TClipboardSystem& Clipboard() override { return inner.Clipboard(); }
 };
 
 TEST(HarvestReport, AnExceptionLeavesTheResultTheMemoAndCopyAsTheyWere) {
@@ -233,12 +250,23 @@ TEST(HarvestReport, AnExceptionLeavesTheResultTheMemoAndCopyAsTheyWere) {
   EXPECT_EQ(windows.inner.LiveScratchBlocks(), 0);
 }
 
+TEST_F(ReportHarvester, ACopyThatCannotPutTheTextThereLeavesTheClipboardAsItWas) {
+  TClipboard clipboard(windows.Clipboard());
+  clipboard.SetAsText("something the user copied before");
+  Grab({"Exception Information"});
+  windows.Clipboard().SetFailingCall(TSimulatedClipboard::TCall::ClipboardOwner);
+  EXPECT_THROW(capture.CopyGrabbedText(), Exception);
+  windows.Clipboard().SetFailingCall(TSimulatedClipboard::TCall::None);
+  EXPECT_EQ(clipboard.AsText(), "something the user copied before");
+}
+
 TEST_F(ReportHarvester, CopyPutsExactlyTheGrabbedTextOnTheClipboard) {
-  windows.SetClipboardText("something the user copied before");
+  TClipboard(windows.Clipboard()).SetAsText("something the user copied before");
   Grab({"Exception Information\rline 2", "line 3"});
   capture.CopyGrabbedText();
-  EXPECT_EQ(windows.GetClipboardText(), "Exception Information\r\nline 2\r\nline 3\r\n");
-  EXPECT_EQ(windows.GetClipboardText(), capture.GrabbedText());
+  EXPECT_EQ(TClipboard(windows.Clipboard()).AsText(),
+            "Exception Information\r\nline 2\r\nline 3\r\n");
+  EXPECT_EQ(TClipboard(windows.Clipboard()).AsText(), capture.GrabbedText());
 }
 
 }  // namespace

@@ -44,6 +44,26 @@ TEST(WndText, IsEmptyForAnEmptyOrVanishedWindowOrWithoutScratchMemory) {
   EXPECT_EQ(WndText(windows, big), std::string(100, 'a'));
 }
 
+TEST(WndText, CutsATextLongerThanTheLimitAndSizesNoBlockBeyondIt) {
+  TSimulatedWindowSystem windows;
+  const HWnd wnd = windows.AddWindow(0, "Static", "Exception Information");
+  EXPECT_EQ(WndText(windows, wnd, 9), "Exception");
+  EXPECT_EQ(windows.LargestScratchRequest(), 10u);
+  EXPECT_EQ(WndText(windows, wnd, 0), "");
+
+  // A window that reports a length of a terabyte: the block follows the limit, and the text
+  // that is really there is read whole.
+  windows.SetReportedTextLength(wnd, intptr_t{1} << 40);
+  EXPECT_EQ(WndText(windows, wnd, 100), "Exception Information");
+  EXPECT_EQ(windows.LargestScratchRequest(), 101u);
+  // By default the limit is 64 MiB (refused here, so that the test allocates nothing).
+  windows.SetScratchLimit(100);
+  EXPECT_EQ(WndText(windows, wnd), "");
+  EXPECT_EQ(windows.LargestScratchRequest(), kMaxWndTextLength + 1);
+  EXPECT_EQ(kMaxWndTextLength, size_t{64} << 20);
+  EXPECT_EQ(windows.LiveScratchBlocks(), 0);
+}
+
 TEST(WndText, KeepsZeroCharactersInsideTheReportedCount) {
   TSimulatedWindowSystem windows;
   const std::string text("ab\0cd", 5);
@@ -70,8 +90,7 @@ class BoastingWindows final : public TWindowSystem {
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override {
     return inner.AllocScratch(size);
   }
-  void SetClipboardText(const std::string&) override {}
-  std::string GetClipboardText() override { return {}; }
+  TClipboardSystem& Clipboard() override { return inner.Clipboard(); }
   TSimulatedWindowSystem inner;
 };
 

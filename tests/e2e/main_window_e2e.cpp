@@ -48,6 +48,17 @@ void ExpectStartState(const TVestrelControls& c) {
   EXPECT_EQ(Text(c.Memo1), "");
 }
 
+// Clicks a disabled button twice over: as the button gets a click (BM_CLICK), and as the
+// notice its parent gets of one (WM_COMMAND with BN_CLICKED), which anyone can send.
+void ClickDisabled(HWND button) {
+  EXPECT_FALSE(IsWindowEnabled(button));
+  Click(button);
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(
+      GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+      reinterpret_cast<LPARAM>(button), SMTO_ABORTIFHUNG, kDriverTimeoutMs, &result));
+}
+
 // A report file in the temporary folder, removed afterwards.
 class ReportFile {
  public:
@@ -308,6 +319,14 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   const TVestrelControls& c = vestrel.Controls();
   ExpectStartState(c);
 
+  // Grab and Copy are disabled: clicks on them run nothing (a Grab would enable Copy).
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.SetAsText("something else");
+  ClickDisabled(c.GrabBtn);
+  ClickDisabled(c.CopyBtn);
+  ExpectStartState(c);
+  EXPECT_EQ(clipboard.AsText(), "something else");
+
   // Find Report: three handles, Grab enabled.
   ASSERT_TRUE(Click(c.Button1));
   EXPECT_EQ(Text(c.TopLevEdit), FormatWndHandle(ToHandle(report_window)));
@@ -343,9 +362,9 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   }
 
   // Copy: exactly the harvested text on the clipboard.
-  SystemWindows().SetClipboardText("something else");
+  clipboard.SetAsText("something else");
   ASSERT_TRUE(Click(c.CopyBtn));
-  EXPECT_EQ(SystemWindows().GetClipboardText(), expected);
+  EXPECT_EQ(clipboard.AsText(), expected);
 
   // Find Report again: the memo emptied and Copy disabled. The report now shows its last page,
   // which does not begin with the start text: only the report window is found.
@@ -362,7 +381,16 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   EXPECT_EQ(c.Handles(), "- - -");
   EXPECT_FALSE(IsWindowEnabled(c.GrabBtn));
   EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
-  EXPECT_EQ(SystemWindows().GetClipboardText(), expected) << "Copy was not run again";
+  EXPECT_EQ(clipboard.AsText(), expected) << "Copy was not run again";
+
+  // Disabled again, Copy runs nothing though the grabbed text is still there, and Grab runs
+  // nothing either (a Grab would enable Copy).
+  clipboard.SetAsText("something else");
+  ClickDisabled(c.CopyBtn);
+  ClickDisabled(c.GrabBtn);
+  EXPECT_EQ(clipboard.AsText(), "something else");
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_EQ(Text(c.Memo1), "");
 
   // The program ends when its window closes.
   PostMessageA(c.Main, WM_CLOSE, 0, 0);

@@ -184,9 +184,9 @@ TEST(ReportCaptureE2E, LongReportWithMixedBreaksComesBackWholeAndGoesToTheClipbo
     }
   }
 
-  SystemWindows().SetClipboardText("something else");
+  TClipboard(SystemWindows().Clipboard()).SetAsText("something else");
   capture.CopyGrabbedText();
-  EXPECT_EQ(SystemWindows().GetClipboardText(), text);
+  EXPECT_EQ(TClipboard(SystemWindows().Clipboard()).AsText(), text);
 }
 
 TEST(ReportCaptureE2E, TranslatedTitleAndStartTextAreFoundOnceTheSearchTextsAreChanged) {

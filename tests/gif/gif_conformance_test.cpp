@@ -2,14 +2,18 @@
 // logical screen), compared with the reference decodes listed in refs/MANIFEST.tsv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gif/GifScreenRender.h"
+#include "gif/QxGifData.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -137,14 +141,63 @@ TEST_F(GifConformance, DecodesEveryFileTheReferenceDecodesToItsDump) {
   EXPECT_GT(compared, 80);
 }
 
+// The parse on its own; answers its error message, or "" when it succeeds.
+std::string ParseError(const std::vector<uint8_t>& bytes) {
+  TGIFData data;
+  data.Data = std::make_unique<TMemoryStream>();
+  data.Data->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  try {
+    data.Parse();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+bool Matches(const std::string& text, const char* pattern) {
+  return std::regex_match(text, std::regex(pattern));
+}
+
+// A rejection is clean when it is one of the decoder's own verdicts on the file, not a
+// failure of the machine (memory, a picture too large) that stands in for one.
 TEST_F(GifConformance, FailsCleanlyOnEveryFileTheReferenceRejects) {
+  // The LZW decoder's and the renderer's errors.
+  const char* const rendering_errors[] = {
+      R"(Invalid LZW Code Size: \d+)",
+      "Invalid stream format",
+      "Can not read stream",
+      "No color table",
+  };
+  // A file whose parse failed (the failure is swallowed while loading) or found no frame
+  // fails in the frame list's index check; then its parse must fail with a parser's error, or
+  // succeed without a frame.
+  const char* const no_frame = R"(List index out of bounds \(-1\))";
+  const char* const parse_errors[] = {
+      R"(Invalid GIF format seperator: \$[0-9A-F]+)",
+      "Invalid Buffer Size",
+  };
+  int rejected = 0;
   for (const ManifestEntry& entry : GifManifest()) {
     if (ReferenceExpectsSuccess(entry) || entry.status == "not-recognised") continue;
     const std::string name = BaseName(entry.file);
     SCOPED_TRACE(name + " (" + entry.status + ")");
+    const std::vector<uint8_t> bytes = ReadFile(kPeers + "/" + entry.file);
     TBitmap bitmap;
-    EXPECT_NE(Render(ReadFile(kPeers + "/" + entry.file), bitmap), "");
+    const std::string error = Render(bytes, bitmap);
+    ++rejected;
+    if (Matches(error, no_frame)) {
+      const std::string parse_error = ParseError(bytes);
+      if (parse_error.empty()) continue;  // no frame at all
+      EXPECT_TRUE(std::any_of(std::begin(parse_errors), std::end(parse_errors),
+                              [&](const char* pattern) { return Matches(parse_error, pattern); }))
+          << "parse: " << parse_error;
+      continue;
+    }
+    EXPECT_TRUE(std::any_of(std::begin(rendering_errors), std::end(rendering_errors),
+                            [&](const char* pattern) { return Matches(error, pattern); }))
+        << (error.empty() ? "decoded" : error);
   }
+  EXPECT_GT(rejected, 20);
 }
 
 TEST_F(GifConformance, SurvivesFilesThatAreNotGif) {

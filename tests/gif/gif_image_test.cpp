@@ -10,8 +10,10 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "platform/window_system.h"
 
 namespace vestrel {
 namespace {
@@ -121,6 +123,33 @@ TEST(TGIFImage, SharesOnePoolThatGoesWithTheLastImage) {
   EXPECT_NE(SharedTimerPool(), nullptr);
 }
 
+TEST(TGIFImage, APoolWhoseLastImageGoesDuringATickGoesWhenTheTickEnds) {
+  auto image = std::make_unique<TGIFImage>();
+  TQxTimerPool* pool = SharedTimerPool();
+  ASSERT_NE(pool, nullptr);
+  pool->OnAllTriggers = [&](TQxTimerPool* sender, int32_t, int32_t, int32_t) {
+    image.reset();
+    EXPECT_EQ(SharedTimerPool(), sender);  // still delivering its tick
+  };
+  pool->Tick();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+
+  // An image made during the tick keeps the pool.
+  image = std::make_unique<TGIFImage>();
+  std::unique_ptr<TGIFImage> successor;
+  SharedTimerPool()->OnAllTriggers = [&](TQxTimerPool*, int32_t, int32_t, int32_t) {
+    image.reset();
+    successor = std::make_unique<TGIFImage>();
+  };
+  pool = SharedTimerPool();
+  pool->Tick();
+  EXPECT_EQ(SharedTimerPool(), pool);
+  EXPECT_EQ(pool->TriggerCount(), 1);
+  pool->OnAllTriggers = nullptr;
+  successor.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+}
+
 TEST(TGIFImage, SavesExactlyTheBytesItLoaded) {
   const Bytes bytes = ThreeFrames();
   TGIFImage image;
@@ -200,6 +229,33 @@ TEST(TGIFImage, KeepsSharedDataAliveAfterTheFirstOwnerGoes) {
   }
   EXPECT_EQ(target.FrameCount(), 3);
   EXPECT_EQ(target.CurrentBitmap().GetPixel(0, 0), kRed);
+}
+
+// Natively the simulated clipboard; under Wine the real one.
+TEST(TGIFImage, PutsTheCurrentFrameOnTheClipboardAsABitmap) {
+  TGIFImage image;
+  LoadBytes(image, ThreeFrames());
+  image.SetFrameIndex(1);
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.Assign(image);
+  EXPECT_TRUE(clipboard.HasFormat(kCfBitmap));
+  EXPECT_TRUE(clipboard.HasFormat(kCfPalette));  // the frame's colour table
+
+  TBitmap pasted;
+  clipboard.AssignTo(pasted);
+  TBitmap& frame = image.CurrentBitmap();
+  ASSERT_EQ(pasted.Width(), 2);
+  ASSERT_EQ(pasted.Height(), 2);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 2; ++x) {
+      EXPECT_EQ(frame.GetPixel(x, y), kGreen);
+      EXPECT_EQ(pasted.GetPixel(x, y), kGreen);
+    }
+
+  // Loading from the clipboard leaves a GIF image as it is.
+  clipboard.AssignTo(image);
+  EXPECT_EQ(image.FrameIndex(), 1);
+  EXPECT_EQ(image.FrameCount(), 3);
 }
 
 TEST(TGIFImage, IgnoresClipboardDataAndNotesSizesOnly) {

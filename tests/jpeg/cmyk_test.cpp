@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
 
@@ -179,17 +182,44 @@ TEST(CmykStoredTable, HoldsTheTellingCells) {
   }
 }
 
+TEST(CmykStoredTable, AMissingResourceFailsTheTableMethodsAndIsAskedForAgainNextTime) {
+  FreeCmykTable();
+  std::vector<std::string> asked;
+  SetCmykTableResources([&](const std::string& name) -> std::unique_ptr<TStream> {
+    asked.push_back(name);
+    throw EResNotFound(Format("Resource %s not found", name.c_str()));
+  });
+  for (TCmykMethod method : {TCmykMethod::cmNearest, TCmykMethod::cmInterpolated}) {
+    Bgr untouched{1, 2, 3};
+    try {
+      ConvertCmykPixel(0x0D000000, false, untouched.data(), method);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), "impossible to load CMYK conv table");
+    }
+    EXPECT_EQ(untouched, (Bgr{1, 2, 3}));
+    EXPECT_EQ(CmykTable(), nullptr);
+  }
+  // Every request asked for the resource again; the formula methods need none.
+  EXPECT_EQ(asked, (std::vector<std::string>{"CLCNVC", "CLCNVC"}));
+  EXPECT_EQ(Convert({0, 0, 0, 255}, false, TCmykMethod::cmSimple), FromRgb(0, 0, 0));
+  EXPECT_EQ(asked.size(), 2u);
+
+  // Once the resource is there, the next request loads it.
+  SetCmykTableResources(nullptr);
+  EXPECT_EQ(Convert({0, 0, 0, 13}, false, TCmykMethod::cmNearest), FromRgb(245, 245, 245));
+  EXPECT_NE(CmykTable(), nullptr);
+}
+
 TEST(CmykStoredTable, TableMethodsLoadItOnFirstUse) {
   FreeCmykTable();
   // Ink 13 of black is level 1: the stored 245, 245, 245; 12 is still white.
   EXPECT_EQ(Convert({0, 0, 0, 13}, false, TCmykMethod::cmNearest), FromRgb(245, 245, 245));
   EXPECT_NE(CmykTable(), nullptr);
   EXPECT_EQ(Convert({0, 0, 0, 12}, false, TCmykMethod::cmNearest), FromRgb(255, 255, 255));
-  const Bgr between = Convert({0, 0, 0, 6}, false, TCmykMethod::cmInterpolated);
-  for (uint8_t v : between) {
-    EXPECT_LE(v, 255);
-    EXPECT_GE(v, 245);
-  }
+  // Ink 6 is 126/256 of the way from white to level 1: 255 - 10 x 126 / 256, cut in 16-bit
+  // fixed point, is 250, strictly between the two cells.
+  EXPECT_EQ(Convert({0, 0, 0, 6}, false, TCmykMethod::cmInterpolated), FromRgb(250, 250, 250));
   EXPECT_EQ(Convert({255, 0, 0, 0}, false, TCmykMethod::cmInterpolated), FromRgb(0, 168, 236));
 }
 

@@ -31,6 +31,16 @@ std::set<int> DistinctIndexes(TBitmap& bitmap) {
   return indexes;
 }
 
+// The mean difference of two pictures' bytes (blue, green, red of every pixel).
+long MeanDifference(const Bytes& exact, const Bytes& approximate) {
+  EXPECT_EQ(exact.size(), approximate.size());
+  if (exact.empty() || exact.size() != approximate.size()) return 255;
+  long total = 0;
+  for (size_t i = 0; i < exact.size(); ++i)
+    total += std::abs(exact[i] - approximate[i]);
+  return total / static_cast<long>(exact.size());
+}
+
 TEST(JpegDecode, ColourFilesGiveTrueColourInBlueGreenRedOrder) {
   const Bytes file = testing::MakeJpeg(33, 17, testing::Gradient);
   TJpegImage image;
@@ -78,12 +88,7 @@ TEST(JpegDecode, PaletteOutputQuantizesColourFiles) {
   EXPECT_LE(entries.size(), 236u);
   // The palette holds the picture's colours in the right order: the quantized picture is
   // close to the true-colour one.
-  const Bytes exact = testing::DecodePlain(file);
-  const Bytes quantized = testing::PixelsBGR(*bitmap);
-  long total = 0;
-  for (size_t i = 0; i < exact.size(); ++i)
-    total += std::abs(exact[i] - quantized[i]);
-  EXPECT_LT(total / static_cast<long>(exact.size()), 8);
+  EXPECT_LT(MeanDifference(testing::DecodePlain(file), testing::PixelsBGR(*bitmap)), 8);
 }
 
 TEST(JpegDecode, ForcedTrueColourWidensThroughTheColourMap) {
@@ -342,6 +347,8 @@ TEST(JpegDecodeProgressive, ShowingTheScansWithPaletteOutput) {
   EXPECT_GT(colours, 100u);
   EXPECT_LE(colours, 236u);
   EXPECT_LT(*DistinctIndexes(*bitmap).rbegin(), static_cast<int>(colours));
+  // The last scan shown is the whole picture, in the palette's colours.
+  EXPECT_LT(MeanDifference(testing::DecodePlain(file), testing::PixelsBGR(*bitmap)), 8);
 }
 
 TEST(JpegDecodeFast, FastestSpeedStillDecodes) {

@@ -8,7 +8,9 @@
 #include "jpeg_fixtures.h"
 #include "jpeg_test_support.h"
 #include "platform/canvas.h"
+#include "platform/clipboard.h"
 #include "platform/picture.h"
+#include "platform/window_system.h"
 
 namespace vestrel {
 namespace {
@@ -261,14 +263,55 @@ TEST_F(JpegImageTest, EncodingGivesNewDataAndLeavesTheSharedBytesAlone) {
   EXPECT_EQ(testing::Contents(*first.SharedData().Bytes), baseline);
 }
 
-TEST_F(JpegImageTest, ClipboardPicturesReplaceTheCompressedBytes) {
-  // Natively the platform bitmap knows no clipboard format: the load fails and the image is
-  // left as it was.
+// Natively the simulated clipboard; under Wine the real one.
+TEST_F(JpegImageTest, ADecodedPictureGoesToTheClipboardAsABitmapAndComesBackPixelForPixel) {
   TJpegImage image;
   LoadBytes(image, baseline);
-  EXPECT_THROW(image.LoadFromClipboardFormat(2, 0, 0), EInvalidGraphic);
-  EXPECT_EQ(image.DecodedBitmap(), nullptr);
-  ASSERT_NE(image.SharedData().Bytes, nullptr);
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.Assign(image);
+  EXPECT_TRUE(clipboard.HasFormat(kCfBitmap));
+  TBitmap pasted;
+  clipboard.AssignTo(pasted);
+  TBitmap& decoded = *image.GetDecoded();
+  ASSERT_EQ(pasted.Width(), 40);
+  ASSERT_EQ(pasted.Height(), 30);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(pasted.GetPixel(x, y), decoded.GetPixel(x, y)) << x << ", " << y;
+}
+
+TEST_F(JpegImageTest, ClipboardPicturesReplaceTheCompressedBytes) {
+  TJpegImage source;
+  LoadBytes(source, baseline);
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.Assign(source);
+
+  TJpegImage image;
+  LoadBytes(image, testing::MakeJpeg(8, 8, testing::Gradient));
+  clipboard.AssignTo(image);
+  ASSERT_NE(image.DecodedBitmap(), nullptr);
+  EXPECT_EQ(image.SharedData().Bytes, nullptr);  // the old file no longer describes the picture
+  EXPECT_EQ(image.Width(), 40);
+  EXPECT_EQ(image.Height(), 30);
+  TBitmap& decoded = *source.GetDecoded();
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(image.DecodedBitmap()->GetPixel(x, y), decoded.GetPixel(x, y)) << x << ", " << y;
+
+  // A save encodes the clipboard picture.
+  TMemoryStream saved;
+  image.SaveToStream(saved);
+  TJpegImage reloaded;
+  LoadBytes(reloaded, testing::Contents(saved));
+  EXPECT_EQ(reloaded.Width(), 40);
+  EXPECT_EQ(reloaded.Height(), 30);
+
+  // Data that is no bitmap fails and leaves the image as it was.
+  TJpegImage kept;
+  LoadBytes(kept, baseline);
+  EXPECT_THROW(kept.LoadFromClipboardFormat(kCfBitmap, 0, 0), EInvalidGraphic);
+  EXPECT_EQ(kept.DecodedBitmap(), nullptr);
+  ASSERT_NE(kept.SharedData().Bytes, nullptr);
 }
 
 TEST(JpegRegistration, TheImageIsThePictureFormatForJpegAndJpg) {

@@ -3,25 +3,16 @@
 #include <vector>
 
 #include "platform/palette.h"
+#include "platform/win32/window_dc.h"
 
 namespace vestrel {
 
 namespace {
 
-// The device context of the focused window, or the screen's; released on scope exit.
-class FocusDC {
+// The device context of the focused window, or the screen's when no window has the focus.
+class FocusDC : public TWindowDC {
  public:
-  FocusDC() : window_(GetFocus()), dc_(GetDC(window_)) {}
-  ~FocusDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  FocusDC(const FocusDC&) = delete;
-  FocusDC& operator=(const FocusDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
+  FocusDC() : TWindowDC(GetFocus()) {}
 };
 
 std::vector<TPaletteEntry> FromWindows(const std::vector<PALETTEENTRY>& entries, UINT count) {

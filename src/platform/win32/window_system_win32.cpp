@@ -1,9 +1,7 @@
 // The real window system: each call forwards to the Windows function of the same name.
 #include <windows.h>
 
-#include <cstring>
-
-#include "platform/exceptions.h"
+#include "platform/win32/clipboard_win32.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -44,26 +42,8 @@ class GlobalBlock final : public TScratchBlock {
   char* data_;
 };
 
-// Opens the clipboard for owner, trying for a short while: another program may hold it.
-bool OpenClipboardPatiently(HWND owner) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
-class ClipboardCloser {
- public:
-  ~ClipboardCloser() { CloseClipboard(); }
-};
-
 class Win32WindowSystem final : public TWindowSystem {
  public:
-  ~Win32WindowSystem() override {
-    if (clipboard_owner_) DestroyWindow(clipboard_owner_);
-  }
-
   void EnumWindows(TWndEnumProc proc, intptr_t param) override {
     EnumContext context{proc, param};
     ::EnumWindows(ForwardEnum, reinterpret_cast<LPARAM>(&context));
@@ -97,51 +77,7 @@ class Win32WindowSystem final : public TWindowSystem {
     return std::make_unique<GlobalBlock>(memory, data);
   }
 
-  void SetClipboardText(const std::string& text) override {
-    // The clipboard needs an owner window: opened without one, emptying it leaves no owner and
-    // putting data on it then fails.
-    if (!OpenClipboardPatiently(ClipboardOwner())) throw Exception("Cannot open clipboard");
-    ClipboardCloser closer;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (!memory) throw EOutOfMemory();
-    auto* data = static_cast<char*>(GlobalLock(memory));
-    if (!data) {
-      GlobalFree(memory);
-      throw EOutOfMemory();
-    }
-    std::memcpy(data, text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    EmptyClipboard();
-    // On success the clipboard owns the memory; on failure it is still ours to free.
-    if (!SetClipboardData(CF_TEXT, memory)) {
-      GlobalFree(memory);
-      throw Exception("Cannot put the text on the clipboard");
-    }
-  }
-
-  std::string GetClipboardText() override {
-    if (!OpenClipboardPatiently(nullptr)) throw Exception("Cannot open clipboard");
-    ClipboardCloser closer;
-    HANDLE memory = GetClipboardData(CF_TEXT);
-    if (!memory) return {};
-    const auto* data = static_cast<const char*>(GlobalLock(memory));
-    if (!data) return {};
-    // The block may lack its terminating zero: never read past its size.
-    const std::string text(data, strnlen(data, GlobalSize(memory)));
-    GlobalUnlock(memory);
-    return text;
-  }
-
- private:
-  HWND ClipboardOwner() {
-    // A message-only window: invisible, never enumerated as a top-level window.
-    if (!clipboard_owner_)
-      clipboard_owner_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                         GetModuleHandleA(nullptr), nullptr);
-    return clipboard_owner_;
-  }
-
-  HWND clipboard_owner_ = nullptr;
+  TClipboardSystem& Clipboard() override { return Win32Clipboard(); }
 };
 
 }  // namespace

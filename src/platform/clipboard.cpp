@@ -1,0 +1,135 @@
+#include "platform/clipboard.h"
+
+#include <cstring>
+
+#include "platform/device_bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/graphic.h"
+#include "platform/palette.h"
+
+namespace vestrel {
+
+namespace {
+
+// Closes the clipboard on every path.
+class TOpenClipboard {
+ public:
+  explicit TOpenClipboard(TClipboardSystem& system) : system_(system) {}
+  ~TOpenClipboard() { system_.CloseClipboard(); }
+  TOpenClipboard(const TOpenClipboard&) = delete;
+  TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+
+ private:
+  TClipboardSystem& system_;
+};
+
+// Global memory locked while the object lives; Data() is nullptr when it could not be locked.
+class TLockedMemory {
+ public:
+  TLockedMemory(TClipboardSystem& system, THandle memory)
+      : system_(system), memory_(memory), data_(system.GlobalLock(memory)) {}
+  ~TLockedMemory() {
+    if (data_ != nullptr) system_.GlobalUnlock(memory_);
+  }
+  TLockedMemory(const TLockedMemory&) = delete;
+  TLockedMemory& operator=(const TLockedMemory&) = delete;
+  void* Data() const { return data_; }
+
+ private:
+  TClipboardSystem& system_;
+  THandle memory_;
+  void* data_;
+};
+
+void OpenOrRaise(TClipboardSystem& system, HWnd owner) {
+  if (!system.OpenClipboard(owner)) throw Exception("Cannot open clipboard");
+}
+
+HWnd OwnerOrRaise(TClipboardSystem& system) {
+  // Opened without an owner, emptying the clipboard leaves it without one and putting data on
+  // it then fails: the content would be lost.
+  const HWnd owner = system.ClipboardOwner();
+  if (owner == 0) throw Exception("Cannot create the clipboard window");
+  return owner;
+}
+
+}  // namespace
+
+void FreeClipboardData(TClipboardSystem& system, uint16_t format, THandle data) {
+  if (data == 0) return;
+  if (format == kCfBitmap)
+    DeleteDeviceBitmap(data);
+  else if (format == kCfPalette)
+    DeletePalette(data);
+  else
+    system.GlobalFree(data);
+}
+
+void TClipboard::Replace(HWnd owner, TItem* items, size_t count) {
+  size_t handed = 0;
+  try {
+    OpenOrRaise(system_, owner);
+    TOpenClipboard open(system_);
+    if (!system_.EmptyClipboard()) throw Exception("Cannot open clipboard");
+    for (; handed < count; ++handed)
+      if (!system_.SetClipboardData(items[handed].Format, items[handed].Data))
+        throw Exception("Cannot put the data on the clipboard");
+  } catch (...) {
+    for (size_t i = handed; i < count; ++i)
+      FreeClipboardData(system_, items[i].Format, items[i].Data);
+    throw;
+  }
+}
+
+void TClipboard::SetAsText(const std::string& text) {
+  const HWnd owner = OwnerOrRaise(system_);
+  const THandle memory = system_.GlobalAlloc(text.size() + 1);
+  if (memory == 0) throw EOutOfMemory();
+  {
+    TLockedMemory locked(system_, memory);
+    if (locked.Data() == nullptr) {
+      system_.GlobalFree(memory);
+      throw EOutOfMemory();
+    }
+    std::memcpy(locked.Data(), text.c_str(), text.size() + 1);
+  }
+  TItem item{kCfText, memory};
+  Replace(owner, &item, 1);
+}
+
+std::string TClipboard::AsText() {
+  OpenOrRaise(system_, 0);
+  TOpenClipboard open(system_);
+  const THandle memory = system_.GetClipboardData(kCfText);
+  if (memory == 0) return {};
+  TLockedMemory locked(system_, memory);
+  const auto* data = static_cast<const char*>(locked.Data());
+  if (data == nullptr) return {};
+  // The block may lack its terminating zero: never read past its size.
+  return std::string(data, strnlen(data, system_.GlobalSize(memory)));
+}
+
+void TClipboard::Assign(TGraphic& graphic) {
+  const HWnd owner = OwnerOrRaise(system_);
+  uint16_t format = 0;
+  THandle data = 0;
+  HPalette palette = 0;
+  graphic.SaveToClipboardFormat(format, data, palette);
+  TItem items[] = {{format, data}, {kCfPalette, palette}};
+  Replace(owner, items, palette != 0 ? 2 : 1);
+}
+
+void TClipboard::AssignTo(TGraphic& graphic) {
+  OpenOrRaise(system_, 0);
+  TOpenClipboard open(system_);
+  // Both stay the clipboard's: the graphic copies them.
+  const THandle bitmap = system_.GetClipboardData(kCfBitmap);
+  if (bitmap == 0) throw EInvalidGraphic("Unsupported clipboard format");
+  graphic.LoadFromClipboardFormat(kCfBitmap, bitmap, system_.GetClipboardData(kCfPalette));
+}
+
+bool TClipboard::HasFormat(uint16_t format) {
+  return system_.IsClipboardFormatAvailable(format);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,92 @@
+// TClipboard over the simulated clipboard: text goes there and comes back, and a failure leaves
+// the clipboard as it was (or, where the system gives no way back, at least frees what it took).
+#include "platform/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/simulated_clipboard.h"
+
+namespace vestrel {
+namespace {
+
+using TCall = TSimulatedClipboard::TCall;
+
+TEST(TClipboard, TextGoesThereAndComesBackReplacingWhatWasThere) {
+  TSimulatedClipboard system;
+  TClipboard clipboard(system);
+  EXPECT_EQ(clipboard.AsText(), "");
+  clipboard.SetAsText("first");
+  clipboard.SetAsText("second\r\nline");
+  EXPECT_EQ(clipboard.AsText(), "second\r\nline");
+  EXPECT_TRUE(clipboard.HasFormat(kCfText));
+  EXPECT_EQ(system.LiveGlobalBlocks(), 1);  // the first text's block was freed
+  EXPECT_FALSE(system.IsOpen());
+}
+
+TEST(TClipboard, ReadsTextUpToItsZeroAndNeverPastItsBlock) {
+  TSimulatedClipboard system;
+  TClipboard clipboard(system);
+  clipboard.SetAsText(std::string("before\0after", 12));
+  EXPECT_EQ(clipboard.AsText(), "before");
+
+  // Another program's block without a terminating zero.
+  const THandle memory = system.GlobalAlloc(3);
+  std::memcpy(system.GlobalLock(memory), "abc", 3);
+  ASSERT_TRUE(system.OpenClipboard(system.ClipboardOwner()));
+  ASSERT_TRUE(system.EmptyClipboard());
+  ASSERT_TRUE(system.SetClipboardData(kCfText, memory));
+  system.CloseClipboard();
+  EXPECT_EQ(clipboard.AsText(), "abc");
+}
+
+TEST(TClipboard, AFailureLeavesWhatTheClipboardHeldAndFreesTheMemory) {
+  struct Case {
+    TCall failing;
+    std::string message;
+    bool keeps_previous;
+  } cases[] = {
+      {TCall::ClipboardOwner, "Cannot create the clipboard window", true},
+      {TCall::GlobalAlloc, "Out of memory", true},
+      {TCall::OpenClipboard, "Cannot open clipboard", true},
+      {TCall::EmptyClipboard, "Cannot open clipboard", true},
+      // Once emptied, the old content is gone; the new text's memory must not leak.
+      {TCall::SetData, "Cannot put the data on the clipboard", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TSimulatedClipboard system;
+    TClipboard clipboard(system);
+    clipboard.SetAsText("held before");
+    system.SetFailingCall(c.failing);
+    try {
+      clipboard.SetAsText("new text");
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    system.SetFailingCall(TCall::None);
+    EXPECT_FALSE(system.IsOpen());
+    EXPECT_EQ(clipboard.AsText(), c.keeps_previous ? "held before" : "");
+    EXPECT_EQ(system.LiveGlobalBlocks(), c.keeps_previous ? 1 : 0);
+  }
+}
+
+TEST(TSimulatedClipboard, RefusesDataAfterBeingEmptiedWithoutAnOwner) {
+  // What the system does, and why the clipboard object never opens the clipboard without its
+  // owner window when it means to write.
+  TSimulatedClipboard system;
+  const THandle memory = system.GlobalAlloc(1);
+  ASSERT_TRUE(system.OpenClipboard(0));
+  ASSERT_TRUE(system.EmptyClipboard());
+  EXPECT_FALSE(system.SetClipboardData(kCfText, memory));
+  system.CloseClipboard();
+  system.GlobalFree(memory);
+  EXPECT_EQ(system.LiveGlobalBlocks(), 0);
+}
+
+}  // namespace
+}  // namespace vestrel
