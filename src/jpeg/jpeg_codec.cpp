@@ -1,5 +1,6 @@
 #include "jpeg/jpeg_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -251,27 +252,40 @@ void ReleaseCodec(TJpegCodecContext& context) {
   }
 }
 
-void CheckCodecMemory(TJpegCodecContext& context) {
+void LimitCodecMemory(TJpegCodecContext& context) {
   jpeg_decompress_struct& codec = context.Decompress;
-  const bool whole_image = codec.buffered_image || CodecCall(context, [&] {
-                                                     return jpeg_has_multiple_scans(&codec);
-                                                   }) != FALSE;
-  if (!whole_image) return;
-  // The coefficient buffer of every component, in whole MCUs, as the codec requests it.
-  auto round_up = [](int64_t value, int64_t step) { return (value + step - 1) / step * step; };
-  int64_t bytes = 0;
-  for (int ci = 0; ci < codec.num_components; ++ci) {
-    const jpeg_component_info& component = codec.comp_info[ci];
-    bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
-             round_up(component.height_in_blocks, component.v_samp_factor) *
-             static_cast<int64_t>(sizeof(JBLOCK));
-  }
-  if (bytes > kCodecMemoryLimit) RaiseJpegError(JERR_NO_BACKING_STORE);
+  // The coefficients cover the picture at full size, whatever the output scale.
+  const double pixels = static_cast<double>(codec.image_width) * codec.image_height;
+  const double whole_image =
+      std::min(static_cast<double>(kCodecMemoryLimit), pixels * kWholeImageBytesPerPixel);
+  // Without backing store, whatever does not fit is the codec's no-backing-store error.
+  codec.mem->max_memory_to_use = static_cast<long>(whole_image) + kCodecWorkingMemory;
+}
+
+void CheckScanLimits(TJpegCodecContext& context) {
+  const jpeg_decompress_struct& codec = context.Decompress;
+  if (codec.input_scan_number <= context.ScansCounted) return;
+  context.ScansCounted = codec.input_scan_number;
+  if (context.ScansCounted > kMaxScans) throw EJPEG(Format(jconsts::sTooManyScans, kMaxScans));
+  for (int i = 0; i < codec.comps_in_scan; ++i)
+    context.ScanBlocks +=
+        int64_t{codec.cur_comp_info[i]->width_in_blocks} * codec.cur_comp_info[i]->height_in_blocks;
+  int64_t picture_blocks = 0;
+  for (int i = 0; i < codec.num_components; ++i)
+    picture_blocks +=
+        int64_t{codec.comp_info[i].width_in_blocks} * codec.comp_info[i].height_in_blocks;
+  if (context.ScanBlocks > kMaxScanCoverage * picture_blocks)
+    throw EJPEG(Format(jconsts::sScansCoverTooMuch, kMaxScanCoverage));
 }
 
 void ReportCodecProgress(j_common_ptr codec) {
   TJpegCodecContext& context = ContextOf(codec);
-  if (!CaughtInCodec(context, [&] { FireProgress(context); })) EscapeFromCodec(codec);
+  if (!CaughtInCodec(context, [&] {
+        // The codec calls its monitor before every step of taking in a multi-scan file.
+        if (codec->is_decompressor) CheckScanLimits(context);
+        FireProgress(context);
+      }))
+    EscapeFromCodec(codec);
 }
 
 void AttachStreamSource(TJpegCodecContext& context, TStream& stream) {

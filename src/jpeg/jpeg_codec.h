@@ -35,10 +35,22 @@ class EJPEG : public EInvalidGraphic {
 // Raises EJPEG "JPEG error #%d" with a codec message code.
 [[noreturn]] void RaiseJpegError(int message_code);
 
-// Whole-image buffers (the coefficients of progressive files and of buffered-image mode) beyond
-// this many bytes are refused with the codec's no-backing-store error, as a memory manager
-// without backing store does, before the codec allocates them (see CheckCodecMemory).
+// The codec's whole-image buffers (the coefficients of progressive and other multi-scan files,
+// the picture the two-pass quantizer keeps) take at most kWholeImageBytesPerPixel bytes per
+// pixel of the picture, and never more than kCodecMemoryLimit: three full-resolution components
+// of coefficients take 6 bytes per pixel, so a decode holds little more than its picture three
+// times over. Beyond that the codec asks for backing store, which is its no-backing-store
+// error, before it allocates the buffers (see LimitCodecMemory).
 constexpr int64_t kCodecMemoryLimit = int64_t{1} << 30;
+constexpr double kWholeImageBytesPerPixel = 6.5;
+// What the codec may hold besides (row buffers, tables), whatever the picture's size.
+constexpr int64_t kCodecWorkingMemory = int64_t{32} << 20;
+
+// A decode takes in at most this many scans (real progressive files have about ten), which
+// together may cover each block of the picture at most kMaxScanCoverage times on average: the
+// codec walks every block of a scan's components, whether the scan has data for it or not.
+constexpr int32_t kMaxScans = 300;
+constexpr int32_t kMaxScanCoverage = 64;
 
 // Size of the buffers of the stream source and destination.
 constexpr int32_t kCodecBufferSize = 4096;
@@ -60,6 +72,9 @@ struct TJpegCodecContext {
   J_DCT_METHOD FinalDctMethod = JDCT_ISLOW;
   bool FinalTwoPass = false;
   J_DITHER_MODE FinalDither = JDITHER_NONE;
+  // The scans counted so far and the blocks they cover (see CheckScanLimits).
+  int32_t ScansCounted = 0;
+  int64_t ScanBlocks = 0;
 
   union {
     jpeg_common_struct Common;
@@ -90,10 +105,14 @@ void AttachStreamSource(TJpegCodecContext& context, TStream& stream);
 // the codec's file-write error.
 void AttachStreamDestination(TJpegCodecContext& context, TStream& stream);
 
-// For a decompressor whose header has been read and whose settings are final: raises EJPEG with
-// the no-backing-store code when jpeg_start_decompress would need whole-image buffers of more
-// than kCodecMemoryLimit bytes. (The codec's own memory manager asks for no limit.)
-void CheckCodecMemory(TJpegCodecContext& context);
+// For a decompressor whose header has been read: tells the codec's memory manager how much it
+// may hold, so that jpeg_start_decompress refuses whole-image buffers beyond the limits above.
+void LimitCodecMemory(TJpegCodecContext& context);
+
+// For a decompressor taking in scans: raises EJPEG when the scans read so far pass kMaxScans or
+// kMaxScanCoverage. The progress monitor calls it inside the codec; a decode that takes in
+// input itself (jpeg_consume_input) calls it after each step.
+void CheckScanLimits(TJpegCodecContext& context);
 
 // The progress monitor installed by InstallProgressMonitor (exposed for tests).
 void ReportCodecProgress(j_common_ptr codec);

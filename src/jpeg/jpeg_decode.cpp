@@ -20,6 +20,8 @@ namespace {
 constexpr int kQuantizedColors = 236;
 // OnRowsReady gets the rows decoded so far after every this many rows.
 constexpr JDIMENSION kRowsPerCheckpoint = 32;
+// Progressive display shows at most this many scans before the final picture.
+constexpr int32_t kMaxShownScans = 16;
 
 // The source for an image that has no bytes at all: it decodes like an empty file.
 TStream& NoBytes() {
@@ -198,7 +200,14 @@ class TJpegDecoding {
     if (CheckStop(false)) return;
 
     if (codec_.buffered_image) {
-      while (CodecCall(context_, [&] { return jpeg_consume_input(&codec_); }) != JPEG_REACHED_EOI) {
+      int32_t shown = 0;
+      for (;;) {
+        const int status = CodecCall(context_, [&] { return jpeg_consume_input(&codec_); });
+        CheckScanLimits(context_);
+        if (status == JPEG_REACHED_EOI) break;
+        // Each shown scan is a whole output pass: past a few, the rest is only taken in.
+        if (shown == kMaxShownScans) continue;
+        ++shown;
         CodecCall(context_, [&] { return jpeg_start_output(&codec_, codec_.input_scan_number); });
         if (context_.ProgressRecord.completed_passes == 0 && codec_.colormap != nullptr &&
             bitmap_.PixelFormat() == TPixelFormat::pf8bit && may_build_palette_)
@@ -231,9 +240,14 @@ class TJpegDecoding {
   // be possible, before the codec allocates anything for the output.
   void CheckOutputFits() {
     CodecCall(context_, [&] { jpeg_calc_output_dimensions(&codec_); });
-    CheckCodecMemory(context_);
-    const int expected = palette_output_ ? 1 : codec_.out_color_space == JCS_CMYK ? 4 : 3;
-    if (codec_.output_components != expected) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
+    LimitCodecMemory(context_);
+    // Palette output quantizes gray or colour: the colour map has one row or three (blue,
+    // green, red). Files of other component counts have no colours to map.
+    const bool convertible =
+        palette_output_ ? codec_.output_components == 1 &&
+                              (codec_.out_color_components == 1 || codec_.out_color_components == 3)
+                        : codec_.output_components == (codec_.out_color_space == JCS_CMYK ? 4 : 3);
+    if (!convertible) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
     const int64_t width = int64_t{codec_.output_width} +
                           (options_ ? int64_t{options_->MarginLeft} + options_->MarginRight : 0);
     const int64_t height = int64_t{codec_.output_height} +

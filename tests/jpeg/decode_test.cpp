@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "jpeg/jconsts.h"
+#include "jpeg/jpeg_builder.h"
 #include "jpeg/jpeg_image.h"
 #include "jpeg/uCmyk.h"
 #include "jpeg_fixtures.h"
@@ -16,6 +18,7 @@ namespace vestrel {
 namespace {
 
 using testing::Bytes;
+using testing::JpegBuilder;
 
 void LoadBytes(TJpegImage& image, const Bytes& bytes) {
   TMemoryStream stream;
@@ -216,6 +219,91 @@ TEST(JpegDecodeLimits, WholeImageBuffersBeyondTheLimitAreTheCodecsError) {
             testing::JpegErrorText(JERR_NO_BACKING_STORE));
 }
 
+TEST(JpegDecodeLimits, ThePaletteQuantizersWholePictureIsRefusedBeyondTheLimitToo) {
+  // 20000 x 20000 fits an 8-bit bitmap, but the two-pass quantizer would keep the whole picture
+  // in 24 bits (1.2 GB) to choose its colours.
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient), 20000, 20000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
+TEST(JpegDecodeLimits, WholeImageBuffersTakeAtMostTheirShareOfThePicture) {
+  // Four full-resolution components of coefficients take 8 bytes per pixel: a progressive CMYK
+  // file gets them up to a size where the share and the codec's working memory still hold them.
+  auto progressive_cmyk = [](uint16_t size) {
+    return JpegBuilder()
+        .Adobe(0)
+        .Tables()
+        .Sof(0xC2, size, size, JpegBuilder::Cmyk())
+        .Sos({1, 2, 3, 4}, 0, 0)
+        .Eoi()
+        .bytes();
+  };
+  TJpegImage small, large;
+  LoadBytes(small, progressive_cmyk(1000));
+  EXPECT_EQ(small.GetDecoded()->Width(), 1000);
+  LoadBytes(large, progressive_cmyk(6000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { large.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
+TEST(JpegDecodeLimits, TwoComponentFilesHaveNoColoursToShow) {
+  // 16 x 16 in two full-resolution components: four MCUs of two blocks, two bits per block.
+  const Bytes file = JpegBuilder()
+                         .Tables()
+                         .Sof(0xC0, 16, 16, {{1}, {2}})
+                         .Sos({1, 2})
+                         .Raw({0x00, 0x00})
+                         .Eoi()
+                         .bytes();
+  for (TJpegOutputDepth depth : {TJpegOutputDepth::odTrueColor, TJpegOutputDepth::odPalette}) {
+    TJpegImage image;
+    image.SetOutputDepth(depth);
+    LoadBytes(image, file);
+    EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+              testing::JpegErrorText(JERR_CONVERSION_NOTIMPL));
+  }
+}
+
+// A 16 x 48 progressive picture (luma at 2 x 2): the DC scan, then scans of one chroma
+// component's AC coefficients, each covering a sixth of the blocks. Every scan is complete.
+Bytes ChromaScanFlood(int chroma_scans) {
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 16, 48, JpegBuilder::Ycc(2, 2));
+  jpeg.Sos({1, 2, 3}, 0, 0).Raw({0x00, 0x00, 0x3F});  // 3 MCUs of 6 blocks, one bit each
+  for (int i = 0; i < chroma_scans; ++i)
+    jpeg.Sos({2}, 1, 63).Raw({0x1F});  // an end of block for each of the 3 blocks
+  return jpeg.Eoi().bytes();
+}
+
+TEST(JpegDecodeLimits, FilesWithTooManyScansAreRefusedInEitherMode) {
+  for (bool show_scans : {false, true}) {
+    TJpegImage image;
+    image.SetShowScans(show_scans);
+    LoadBytes(image, ChromaScanFlood(kMaxScans - 1));
+    EXPECT_EQ(image.GetDecoded()->Height(), 48);
+    TJpegImage flooded;
+    flooded.SetShowScans(show_scans);
+    LoadBytes(flooded, ChromaScanFlood(kMaxScans));  // one DC scan more than allowed
+    EXPECT_EQ(testing::JpegErrorOf([&] { flooded.GetDecoded(); }),
+              Format(jconsts::sTooManyScans, kMaxScans));
+  }
+}
+
+TEST(JpegDecodeLimits, ScansMayCoverThePictureOnlySoOften) {
+  // In a gray picture every scan covers every block.
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 8, 8, JpegBuilder::Gray()).Sos({1}, 0, 0).Raw({0x7F});
+  for (int i = 0; i < kMaxScanCoverage; ++i)
+    jpeg.Sos({1}, 1, 63).Raw({0x7F});
+  TJpegImage image;
+  LoadBytes(image, jpeg.Eoi().bytes());
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            Format(jconsts::sScansCoverTooMuch, kMaxScanCoverage));
+}
+
 // ---- Options ----
 
 TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {
@@ -327,6 +415,22 @@ TEST(JpegDecodeProgressive, ShowingTheScansEndsWithTheFinalPicture) {
   };
   TBitmap* bitmap = shown.DecodeBitmap(&options, false);
   EXPECT_GE(passes_seen, 3);  // every scan drawn over the previous one
+  EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::PixelsBGR(*plain.GetDecoded()));
+}
+
+TEST(JpegDecodeProgressive, ShowingTheScansDrawsOnlyTheFirstSixteen) {
+  const Bytes file = ChromaScanFlood(40);
+  TJpegImage plain, shown;
+  LoadBytes(plain, file);
+  LoadBytes(shown, file);
+  shown.SetShowScans(true);
+  int passes = 0;
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [&](const TJpegRowsInfo& info, bool&) {
+    passes += info.TargetBitmap && info.CurrentRow == 47;
+  };
+  TBitmap* bitmap = shown.DecodeBitmap(&options, false);
+  EXPECT_EQ(passes, 16 + 1);  // and the final picture
   EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::PixelsBGR(*plain.GetDecoded()));
 }
 

@@ -235,6 +235,13 @@ TEST_F(JpegEncodeProgress, AnAbortWhileTheCodecRunsLeavesNoBytes) {
   EXPECT_GT(saved.DataSize(), 0);
 }
 
+TEST_F(JpegEncodeProgress, ASaveWhoseEncodeIsAbortedWritesNothing) {
+  log.raise_at = TProgressStage::psStarting;
+  TMemoryStream saved;
+  EXPECT_NO_THROW(image.SaveToStream(saved));
+  EXPECT_EQ(saved.DataSize(), 0);
+}
+
 TEST_F(JpegEncodeProgress, OtherExceptionsPassOnAfterTheEnd) {
   simulated_clock::Set(100000);
   simulated_clock::AdvanceOnEachRead(50);
