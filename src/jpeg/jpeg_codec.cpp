@@ -264,18 +264,9 @@ void LimitCodecMemory(TJpegCodecContext& context) {
 
 void CheckScanLimits(TJpegCodecContext& context) {
   const jpeg_decompress_struct& codec = context.Decompress;
-  if (codec.input_scan_number <= context.ScansCounted) return;
-  context.ScansCounted = codec.input_scan_number;
-  if (context.ScansCounted > kMaxScans) throw EJPEG(Format(jconsts::sTooManyScans, kMaxScans));
-  for (int i = 0; i < codec.comps_in_scan; ++i)
-    context.ScanBlocks +=
-        int64_t{codec.cur_comp_info[i]->width_in_blocks} * codec.cur_comp_info[i]->height_in_blocks;
-  int64_t picture_blocks = 0;
-  for (int i = 0; i < codec.num_components; ++i)
-    picture_blocks +=
-        int64_t{codec.comp_info[i].width_in_blocks} * codec.comp_info[i].height_in_blocks;
-  if (context.ScanBlocks > kMaxScanCoverage * picture_blocks)
-    throw EJPEG(Format(jconsts::sScansCoverTooMuch, kMaxScanCoverage));
+  if (codec.input_scan_number <= context.Scans.Scans) return;
+  context.Scans.Scans = codec.input_scan_number - 1;
+  CountScan(context.Scans, CurrentScanBlocks(codec), PictureBlocks(codec));
 }
 
 void ReportCodecProgress(j_common_ptr codec) {

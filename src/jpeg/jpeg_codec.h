@@ -19,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg/jpeg_scans.h"
 #include "platform/exceptions.h"
 
 namespace vestrel {
@@ -46,12 +47,6 @@ constexpr double kWholeImageBytesPerPixel = 6.5;
 // What the codec may hold besides (row buffers, tables), whatever the picture's size.
 constexpr int64_t kCodecWorkingMemory = int64_t{32} << 20;
 
-// A decode takes in at most this many scans (real progressive files have about ten), which
-// together may cover each block of the picture at most kMaxScanCoverage times on average: the
-// codec walks every block of a scan's components, whether the scan has data for it or not.
-constexpr int32_t kMaxScans = 300;
-constexpr int32_t kMaxScanCoverage = 64;
-
 // Size of the buffers of the stream source and destination.
 constexpr int32_t kCodecBufferSize = 4096;
 
@@ -72,9 +67,8 @@ struct TJpegCodecContext {
   J_DCT_METHOD FinalDctMethod = JDCT_ISLOW;
   bool FinalTwoPass = false;
   J_DITHER_MODE FinalDither = JDITHER_NONE;
-  // The scans counted so far and the blocks they cover (see CheckScanLimits).
-  int32_t ScansCounted = 0;
-  int64_t ScanBlocks = 0;
+  // The scans the codec has taken in so far (see CheckScanLimits).
+  TScanTally Scans;
 
   union {
     jpeg_common_struct Common;
@@ -109,8 +103,8 @@ void AttachStreamDestination(TJpegCodecContext& context, TStream& stream);
 // may hold, so that jpeg_start_decompress refuses whole-image buffers beyond the limits above.
 void LimitCodecMemory(TJpegCodecContext& context);
 
-// For a decompressor taking in scans: raises EJPEG when the scans read so far pass kMaxScans or
-// kMaxScanCoverage. The progress monitor calls it inside the codec; a decode that takes in
+// For a decompressor taking in scans: counts a scan that the codec has started since the last
+// call (see CountScan). The progress monitor calls it inside the codec; a decode that takes in
 // input itself (jpeg_consume_input) calls it after each step.
 void CheckScanLimits(TJpegCodecContext& context);
 

@@ -240,6 +240,12 @@ class TJpegDecoding {
   // be possible, before the codec allocates anything for the output.
   void CheckOutputFits() {
     CodecCall(context_, [&] { jpeg_calc_output_dimensions(&codec_); });
+    // The codec keeps the coefficients of the whole picture for the scans of a multi-scan file:
+    // they are counted before it allocates them.
+    if (CodecCall(context_, [&] { return jpeg_has_multiple_scans(&codec_); })) {
+      const TMemoryStream& bytes = *image_.SharedData().Bytes;
+      CheckFileScans(bytes.Memory(), static_cast<size_t>(bytes.DataSize()), codec_);
+    }
     LimitCodecMemory(context_);
     // Palette output quantizes gray or colour: the colour map has one row or three (blue,
     // green, red). Files of other component counts have no colours to map.

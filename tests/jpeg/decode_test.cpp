@@ -267,12 +267,14 @@ TEST(JpegDecodeLimits, TwoComponentFilesHaveNoColoursToShow) {
   }
 }
 
-// A 16 x 48 progressive picture (luma at 2 x 2): the DC scan, then scans of one chroma
-// component's AC coefficients, each covering a sixth of the blocks. Every scan is complete.
+// A 32 x 96 progressive picture (luma at 4 x 4): the DC scans, then scans of one chroma
+// component's AC coefficients, each covering an eighteenth of the blocks. Every scan is complete.
 Bytes ChromaScanFlood(int chroma_scans) {
   JpegBuilder jpeg;
-  jpeg.Tables().Sof(0xC2, 16, 48, JpegBuilder::Ycc(2, 2));
-  jpeg.Sos({1, 2, 3}, 0, 0).Raw({0x00, 0x00, 0x3F});  // 3 MCUs of 6 blocks, one bit each
+  jpeg.Tables().Sof(0xC2, 32, 96, JpegBuilder::Ycc(4, 4));
+  // Eighteen blocks do not fit an MCU: the DC scans take one component each, one bit a block.
+  jpeg.Sos({1}, 0, 0).Raw(Bytes(6, 0x00));
+  jpeg.Sos({2}, 0, 0).Raw({0x1F}).Sos({3}, 0, 0).Raw({0x1F});
   for (int i = 0; i < chroma_scans; ++i)
     jpeg.Sos({2}, 1, 63).Raw({0x1F});  // an end of block for each of the 3 blocks
   return jpeg.Eoi().bytes();
@@ -282,11 +284,11 @@ TEST(JpegDecodeLimits, FilesWithTooManyScansAreRefusedInEitherMode) {
   for (bool show_scans : {false, true}) {
     TJpegImage image;
     image.SetShowScans(show_scans);
-    LoadBytes(image, ChromaScanFlood(kMaxScans - 1));
-    EXPECT_EQ(image.GetDecoded()->Height(), 48);
+    LoadBytes(image, ChromaScanFlood(kMaxScans - 3));
+    EXPECT_EQ(image.GetDecoded()->Height(), 96);
     TJpegImage flooded;
     flooded.SetShowScans(show_scans);
-    LoadBytes(flooded, ChromaScanFlood(kMaxScans));  // one DC scan more than allowed
+    LoadBytes(flooded, ChromaScanFlood(kMaxScans - 2));  // with the DC scans, one too many
     EXPECT_EQ(testing::JpegErrorOf([&] { flooded.GetDecoded(); }),
               Format(jconsts::sTooManyScans, kMaxScans));
   }
@@ -302,6 +304,35 @@ TEST(JpegDecodeLimits, ScansMayCoverThePictureOnlySoOften) {
   LoadBytes(image, jpeg.Eoi().bytes());
   EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
             Format(jconsts::sScansCoverTooMuch, kMaxScanCoverage));
+}
+
+TEST(JpegDecodeLimits, EveryCutOfAFileDecodesOrFailsWithACodecError) {
+  testing::JpegSettings progressive;
+  progressive.progressive = true;
+  testing::JpegSettings restarts;
+  restarts.restart_rows = 1;
+  const Bytes files[] = {
+      testing::MakeJpeg(24, 24, testing::Gradient, restarts),
+      testing::MakeJpeg(24, 24, testing::Gradient, progressive),
+      testing::MakeCmykJpeg(
+          16, 16,
+          [](int x, int y) {
+            return std::array<uint8_t, 4>{uint8_t(x * 9), uint8_t(y * 9), 0, 0};
+          },
+          true, true),
+  };
+  for (const Bytes& file : files)
+    for (size_t size = 0; size <= file.size(); ++size) {
+      SCOPED_TRACE(size);
+      TJpegImage image;
+      try {
+        LoadBytes(image, Bytes(file.begin(), file.begin() + static_cast<long>(size)));
+        TBitmap* bitmap = image.GetDecoded();
+        EXPECT_EQ(bitmap->Width(), image.SharedData().PixelWidth);
+      } catch (const EJPEG&) {
+        // a cut inside the headers
+      }
+    }
 }
 
 // ---- Options ----
@@ -427,7 +458,7 @@ TEST(JpegDecodeProgressive, ShowingTheScansDrawsOnlyTheFirstSixteen) {
   int passes = 0;
   TJpegDecodeOptions options;
   options.OnRowsReady = [&](const TJpegRowsInfo& info, bool&) {
-    passes += info.TargetBitmap && info.CurrentRow == 47;
+    passes += info.TargetBitmap && info.CurrentRow == 95;
   };
   TBitmap* bitmap = shown.DecodeBitmap(&options, false);
   EXPECT_EQ(passes, 16 + 1);  // and the final picture
