@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -13,11 +12,15 @@
 #endif
 
 #include "image_dump.h"
+#include "platform/bitmap.h"
 
 namespace {
 
-bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+// The dump goes out row by row from the bitmap.
+bool WriteDumpTo(vestrel::TBitmap& bitmap, std::FILE* file) {
+  return vestrel::WriteDump(bitmap, [file](const uint8_t* data, size_t size) {
+    return std::fwrite(data, 1, size, file) == size;
+  });
 }
 
 }  // namespace
@@ -27,9 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: imgdump INPUT [OUTPUT]\n");
     return 2;
   }
-  std::vector<uint8_t> dump;
+  vestrel::TBitmap bitmap;
   try {
-    dump = vestrel::DumpImageFile(argv[1]);
+    vestrel::DecodeImageFile(argv[1], bitmap);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (!WriteAll(stdout, dump) || std::fflush(stdout) != 0) {
+    if (!WriteDumpTo(bitmap, stdout) || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "Cannot write the dump to standard output\n");
       return 1;
     }
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Cannot create %s\n", argv[2]);
     return 1;
   }
-  const bool written = WriteAll(out, dump);
+  const bool written = WriteDumpTo(bitmap, out);
   if (std::fclose(out) != 0 || !written) {
     std::remove(argv[2]);
     std::fprintf(stderr, "Cannot write %s\n", argv[2]);
