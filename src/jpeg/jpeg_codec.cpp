@@ -33,9 +33,24 @@ TJpegCodecContext& ContextOf(j_common_ptr codec) {
   EscapeFromCodec(codec);
 }
 
-// emit_message, output_message and format_message: warnings and traces are dropped.
+// output_message and format_message: warnings and traces are not shown.
 void IgnoreMessage(j_common_ptr) {}
-void IgnoreMessageLevel(j_common_ptr, int) {}
+
+// emit_message: warnings and traces are dropped, but one is noted. When the Huffman decoder
+// meets a marker (or the end of the data, which the source turns into one) before a scan's
+// blocks are all there, it makes up the rest of the scan from nothing; unless the marker is a
+// restart, after which the data goes on, the scan's data ends at the iMCU row being decoded.
+void NoteMessage(j_common_ptr codec, int level) {
+  if (level >= 0 || !codec->is_decompressor || codec->err->msg_code != JWRN_HIT_MARKER) return;
+  const auto& decompress = *reinterpret_cast<j_decompress_ptr>(codec);
+  if (decompress.unread_marker >= JPEG_RST0 && decompress.unread_marker <= JPEG_RST0 + 7) return;
+  TJpegDataEnd& end = ContextOf(codec).DataEnd;
+  if (decompress.input_scan_number == end.LastScan) return;  // the scan ended already
+  end.LastScan = decompress.input_scan_number;
+  ++end.Scans;
+  end.Reach = std::max(end.Reach, decompress.input_iMCU_row + 1);
+  end.Marker = decompress.unread_marker;
+}
 void IgnoreFormat(j_common_ptr, char* buffer) {
   buffer[0] = '\0';
 }
@@ -49,7 +64,7 @@ jpeg_error_mgr MakeErrorTemplate() {
   jpeg_error_mgr error;
   std::memset(&error, 0, sizeof error);
   error.error_exit = FailWithJpegError;
-  error.emit_message = IgnoreMessageLevel;
+  error.emit_message = NoteMessage;
   error.output_message = IgnoreMessage;
   error.format_message = IgnoreFormat;
   error.reset_error_mgr = ClearErrorState;

@@ -50,6 +50,16 @@ constexpr int64_t kCodecWorkingMemory = int64_t{32} << 20;
 // Size of the buffers of the stream source and destination.
 constexpr int32_t kCodecBufferSize = 4096;
 
+// Where the scans' data ran out: how many scans the decoder had to finish without data, how
+// many iMCU rows from the top the furthest of them had data for, and the marker the last of
+// them met (an end of image where the data itself ran out).
+struct TJpegDataEnd {
+  int32_t Scans = 0;
+  int32_t LastScan = 0;
+  JDIMENSION Reach = 0;
+  int Marker = 0;
+};
+
 struct TJpegCodecContext {
   TJpegCodecContext();
   ~TJpegCodecContext();
@@ -69,6 +79,7 @@ struct TJpegCodecContext {
   J_DITHER_MODE FinalDither = JDITHER_NONE;
   // The scans the codec has taken in so far (see CheckScanLimits).
   TScanTally Scans;
+  TJpegDataEnd DataEnd;
 
   union {
     jpeg_common_struct Common;

@@ -335,6 +335,70 @@ TEST(JpegDecodeLimits, EveryCutOfAFileDecodesOrFailsWithACodecError) {
     }
 }
 
+// ---- Rows the decode does not reach ----
+
+// Whether every pixel of the rows from `first` to the bottom has the colour.
+bool RowsFromAre(TBitmap& bitmap, int first, TColor color) {
+  for (int y = first; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.GetPixel(x, y) != color) return false;
+  return true;
+}
+
+Bytes TopRowsBGR(TBitmap& bitmap, int rows) {
+  const Bytes all = testing::PixelsBGR(bitmap);
+  return Bytes(all.begin(), all.begin() + 3 * bitmap.Width() * rows);
+}
+
+TEST(JpegDecodeUndecodedRows, AFileCutInItsScanHasRowsOfTheBrushColourBelowTheCut) {
+  const Bytes whole = testing::MakeJpeg(64, 64, testing::Gradient);
+  const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+  TJpegImage plain;
+  LoadBytes(plain, whole);
+  TJpegImage image;
+  LoadBytes(image, cut);
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(TopRowsBGR(*bitmap, 8), TopRowsBGR(*plain.GetDecoded(), 8));
+  EXPECT_TRUE(RowsFromAre(*bitmap, 48, clWhite));
+  EXPECT_FALSE(RowsFromAre(*bitmap, 0, clWhite));
+
+  TJpegImage on_red;
+  LoadBytes(on_red, cut);
+  TJpegDecodeOptions options;
+  options.Background = clRed;
+  EXPECT_TRUE(RowsFromAre(*on_red.DecodeBitmap(&options, false), 48, clRed));
+}
+
+TEST(JpegDecodeUndecodedRows, AStoppedDecodeLeavesTheRowsBelowWhite) {
+  const Bytes file = testing::MakeJpeg(64, 64, testing::Gradient);
+  TJpegImage plain;
+  LoadBytes(plain, file);
+  TJpegImage image;
+  LoadBytes(image, file);
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [](const TJpegRowsInfo& info, bool& stop) {
+    stop = info.TargetBitmap != nullptr;  // at the first checkpoint with rows, after row 31
+  };
+  EXPECT_EQ(image.DecodeBitmap(&options, false), nullptr);
+  TBitmap& bitmap = *image.DecodedBitmap();
+  EXPECT_EQ(TopRowsBGR(bitmap, 32), TopRowsBGR(*plain.GetDecoded(), 32));
+  EXPECT_TRUE(RowsFromAre(bitmap, 32, clWhite));
+}
+
+TEST(JpegDecodeUndecodedRows, ScansWithoutDataLeaveAllButTheirFirstRowsWhite) {
+  // A large progressive frame whose scans have no data at all: the codec has nothing for the
+  // picture below the first iMCU row, and does not make it up.
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 2048, 2048, JpegBuilder::Ycc(2, 2)).Sos({1, 2, 3}, 0, 0);
+  for (int id : {1, 2, 3, 1})
+    jpeg.Sos({id}, 1, 63);
+  TJpegImage image;
+  LoadBytes(image, jpeg.Eoi().bytes());
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(bitmap->GetPixel(0, 15), RGB(128, 128, 128));  // blocks without data: mid-gray
+  EXPECT_TRUE(RowsFromAre(*bitmap, 16, clWhite));
+}
+
 // ---- Options ----
 
 TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {
