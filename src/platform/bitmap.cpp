@@ -1,5 +1,9 @@
 #include "platform/bitmap.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -48,10 +52,23 @@ uint8_t NearestIndex(const std::vector<TPaletteEntry>& colors, TColor color) {
   return static_cast<uint8_t>(best);
 }
 
-// A pixel block of size bytes from the C heap, zeroed (calloc hands large blocks out as fresh
-// pages, so zeroing costs nothing until a page is written) or copied from source.
+// A pixel block of size bytes, zeroed or copied from source. Zeroed blocks come as fresh pages
+// (calloc hands large blocks out that way), so zeroing costs nothing until a page is written.
 std::shared_ptr<uint8_t> AllocatePixels(size_t size, const uint8_t* source = nullptr) {
   if (size == 0) return nullptr;
+#ifdef __linux__
+  // Large pictures take large pages where the system offers them: a fraction of the page faults
+  // while the picture is first written.
+  constexpr size_t kLargePageBlock = size_t{32} << 20;
+  if (size >= kLargePageBlock) {
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw EOutOfMemory();
+    madvise(block, size, MADV_HUGEPAGE);
+    if (source) std::memcpy(block, source, size);
+    return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(block),
+                                    [size](uint8_t* p) { munmap(p, size); });
+  }
+#endif
   void* block = source ? std::malloc(size) : std::calloc(size, 1);
   if (block == nullptr) throw EOutOfMemory();
   if (source) std::memcpy(block, source, size);

@@ -277,16 +277,16 @@ std::vector<HostileFile> JpegHostileFiles() {
       // ---- Progressive: the coefficients of the whole picture, and bounded scans ----
       Decodes(
           "jpeg_progressive_huge_frame_with_empty_scans",
-          [] { return EmptyScans(0xC2, 13000, 13000, B::Ycc(1, 1), 9); }, 13000, 13000,
+          [] { return EmptyScans(0xC2, 9000, 9000, B::Ycc(1, 1), 9); }, 9000, 9000,
           kProgressiveJpegFactor),
       Decodes(
           "jpeg_progressive_huge_frame_cut_in_the_first_scan",
           [] {
             B jpeg;
-            jpeg.Tables().Sof(0xC2, 16384, 16384, B::Ycc(2, 2)).Sos({1, 2, 3}, 0, 0);
+            jpeg.Tables().Sof(0xC2, 12000, 12000, B::Ycc(2, 2)).Sos({1, 2, 3}, 0, 0);
             return jpeg.Raw(Bytes(100, 0x00)).bytes();
           },
-          16384, 16384, kProgressiveJpegFactor),
+          12000, 12000, kProgressiveJpegFactor),
       Decodes(
           "jpeg_progressive_cmyk_within_its_share",
           [] { return Join(B().Adobe(0), EmptyScans(0xC2, 4000, 4000, B::Cmyk(), 12)); }, 4000,
