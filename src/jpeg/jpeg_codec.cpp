@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include <jerror.h>
 
@@ -130,34 +131,39 @@ void FireProgress(TJpegCodecContext& context) {
 
 struct TStreamSource {
   jpeg_source_mgr Manager;  // first: the codec sees only this part
-  TStream* Stream;
+  TStream* Stream;          // none when the bytes were handed over from memory
   JOCTET* Buffer;
   bool StartOfFile;
 };
+
+// Supplied when the data ends: an end-of-image marker lets truncated data decode to its end.
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 TStreamSource& SourceOf(j_decompress_ptr codec) {
   return *reinterpret_cast<TStreamSource*>(codec->src);
 }
 
 void InitSource(j_decompress_ptr codec) {
-  SourceOf(codec).StartOfFile = true;
+  TStreamSource& source = SourceOf(codec);
+  source.StartOfFile = source.Manager.bytes_in_buffer == 0;
 }
 
 boolean FillInputBuffer(j_decompress_ptr codec) {
   TStreamSource& source = SourceOf(codec);
   int32_t got = 0;
-  if (!CaughtInCodec(ContextOf(reinterpret_cast<j_common_ptr>(codec)),
-                     [&] { got = source.Stream->Read(source.Buffer, kCodecBufferSize); }))
+  if (source.Stream && !CaughtInCodec(ContextOf(reinterpret_cast<j_common_ptr>(codec)), [&] {
+        got = source.Stream->Read(source.Buffer, kCodecBufferSize);
+      }))
     EscapeFromCodec(reinterpret_cast<j_common_ptr>(codec));
   if (got <= 0) {
     if (source.StartOfFile) ERREXIT(codec, JERR_INPUT_EMPTY);
     WARNMS(codec, JWRN_JPEG_EOF);
-    source.Buffer[0] = 0xFF;  // an end-of-image marker lets truncated data decode to its end
-    source.Buffer[1] = JPEG_EOI;
-    got = 2;
+    source.Manager.next_input_byte = kEndOfImage;
+    source.Manager.bytes_in_buffer = sizeof kEndOfImage;
+  } else {
+    source.Manager.next_input_byte = source.Buffer;
+    source.Manager.bytes_in_buffer = static_cast<size_t>(got);
   }
-  source.Manager.next_input_byte = source.Buffer;
-  source.Manager.bytes_in_buffer = static_cast<size_t>(got);
   source.StartOfFile = false;
   return TRUE;
 }
@@ -300,20 +306,33 @@ void AttachStreamSource(TJpegCodecContext& context, TStream& stream) {
     return static_cast<TStreamSource*>(
         (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, sizeof(TStreamSource)));
   });
-  source->Buffer = CodecCall(context, [&] {
-    return static_cast<JOCTET*>(
-        (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, kCodecBufferSize));
-  });
-  source->Stream = &stream;
-  source->StartOfFile = true;
   source->Manager.init_source = InitSource;
   source->Manager.fill_input_buffer = FillInputBuffer;
   source->Manager.skip_input_data = SkipInputData;
   source->Manager.resync_to_restart = jpeg_resync_to_restart;
   source->Manager.term_source = TermSource;
+  source->StartOfFile = true;
+  codec->src = &source->Manager;
+  if (typeid(stream) == typeid(TMemoryStream)) {
+    // Bytes that lie in memory already go to the codec as they are, all at once: no copy, and
+    // the codec's fast Huffman decoder has its data buffered to the end. (A stream derived from
+    // it may read differently, and is read through the buffer.)
+    auto* memory = static_cast<TMemoryStream*>(&stream);
+    const int64_t position = std::min(memory->Position(), memory->DataSize());
+    source->Stream = nullptr;
+    source->Buffer = nullptr;
+    source->Manager.next_input_byte = memory->Memory() + position;
+    source->Manager.bytes_in_buffer = static_cast<size_t>(memory->DataSize() - position);
+    memory->Seek(0, SeekOrigin::End);
+    return;
+  }
+  source->Stream = &stream;
+  source->Buffer = CodecCall(context, [&] {
+    return static_cast<JOCTET*>(
+        (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, kCodecBufferSize));
+  });
   source->Manager.bytes_in_buffer = 0;
   source->Manager.next_input_byte = nullptr;
-  codec->src = &source->Manager;
 }
 
 void AttachStreamDestination(TJpegCodecContext& context, TStream& stream) {

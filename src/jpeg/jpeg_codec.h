@@ -47,8 +47,10 @@ constexpr double kWholeImageBytesPerPixel = 6.5;
 // What the codec may hold besides (row buffers, tables), whatever the picture's size.
 constexpr int64_t kCodecWorkingMemory = int64_t{32} << 20;
 
-// Size of the buffers of the stream source and destination.
-constexpr int32_t kCodecBufferSize = 4096;
+// Size of the buffers of the stream source and destination. The codec's fast Huffman decoder
+// runs only while 512 bytes per block of an MCU (up to 5 KiB) are buffered: a buffer many times
+// that keeps it on the fast path for nearly all of the data.
+constexpr int32_t kCodecBufferSize = 64 * 1024;
 
 // Where the scans' data ran out: how many scans the decoder had to finish without data, how
 // many iMCU rows from the top the furthest of them had data for, and the marker the last of
@@ -103,8 +105,10 @@ void RemoveProgressMonitor(TJpegCodecContext& context);
 void ReleaseCodec(TJpegCodecContext& context);
 
 // The codec reads the JPEG bytes from stream, from its current position, through a
-// kCodecBufferSize buffer. No data at all is the codec's empty-input error; data that ends
-// early is completed with an end-of-image marker (the codec warns, and warnings are ignored).
+// kCodecBufferSize buffer; the bytes of a plain TMemoryStream it takes as they lie in memory
+// (the stream must then stay unchanged while the codec reads). No data at all is the codec's
+// empty-input error; data that ends early is completed with an end-of-image marker (the codec
+// warns, and warnings are ignored).
 void AttachStreamSource(TJpegCodecContext& context, TStream& stream);
 // The codec writes the JPEG bytes to stream through a kCodecBufferSize buffer; a short write is
 // the codec's file-write error.

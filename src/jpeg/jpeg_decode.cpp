@@ -115,6 +115,7 @@ class TJpegDecoding {
  public:
   TJpegDecoding(TJpegImage& image, const TJpegDecodeOptions* options, bool force_true_color)
       : image_(image),
+        data_(image.shared_data_),
         options_(options),
         force_true_color_(force_true_color),
         bitmap_(*image.decoded_bitmap_),
@@ -303,7 +304,7 @@ class TJpegDecoding {
     // they are counted before it allocates them.
     multi_scan_ = CodecCall(context_, [&] { return jpeg_has_multiple_scans(&codec_); });
     if (multi_scan_) {
-      const TMemoryStream& bytes = *image_.SharedData().Bytes;
+      const TMemoryStream& bytes = *data_->Bytes;
       CheckFileScans(bytes.Memory(), static_cast<size_t>(bytes.DataSize()), codec_);
     }
     LimitCodecMemory(context_);
@@ -418,6 +419,9 @@ class TJpegDecoding {
   }
 
   TJpegImage& image_;
+  // The codec reads the bytes where they lie: they stay while it does, whatever a handler does
+  // to the image meanwhile.
+  const TSharedImageRef<TJPEGData> data_;
   const TJpegDecodeOptions* options_;
   const bool force_true_color_;
   TBitmap& bitmap_;
