@@ -21,10 +21,17 @@ void DecodeImage(TStream& stream, TBitmap& bitmap);
 // the file cannot be read, or what DecodeImage raises.
 void DecodeImageFile(const std::string& path, TBitmap& bitmap);
 
-// Hands the dump of a decoded bitmap to sink in pieces (the size header, then row by row; the
-// rows of a 24-bit bitmap straight from its memory), so that no second copy of the picture is
-// made. Answers false as soon as sink does.
-using TDumpSink = std::function<bool(const uint8_t* data, size_t size)>;
+// A piece of a dump: size bytes at data.
+struct TDumpPiece {
+  const uint8_t* data;
+  size_t size;
+};
+
+// Hands the dump of a decoded bitmap to sink in batches of pieces, in order: the size header,
+// then the rows. The rows of a 24-bit bitmap come straight from its memory, so that no second
+// copy of the picture is made; other rows are converted a batch at a time. The pieces of a batch
+// are valid during the call. Answers false as soon as sink does.
+using TDumpSink = std::function<bool(const TDumpPiece* pieces, size_t count)>;
 bool WriteDump(TBitmap& bitmap, const TDumpSink& sink);
 
 // The whole dump in memory: of a decoded bitmap, and of the image in the file at path.
