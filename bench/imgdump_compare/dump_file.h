@@ -19,6 +19,20 @@ inline bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
   return read;
 }
 
+// The arguments and the input of a plain program (INPUT OUTPUT): the file's bytes, or the exit
+// status to end with (2 for a usage error, 1 when the file cannot be read) after a message.
+inline int ReadInput(int argc, char** argv, const char* program, std::vector<unsigned char>& file) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s INPUT OUTPUT\n", program);
+    return 2;
+  }
+  if (!ReadWholeFile(argv[1], file)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
+
 // pixels: height rows of width blue, green, red pixels without padding.
 inline bool WriteDump(const char* path, uint32_t width, uint32_t height,
                       const unsigned char* pixels) {

@@ -22,15 +22,8 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: plain_jpeg_dump INPUT OUTPUT\n");
-    return 2;
-  }
   std::vector<unsigned char> file;
-  if (!ReadWholeFile(argv[1], file)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
+  if (const int status = ReadInput(argc, argv, "plain_jpeg_dump", file)) return status;
   jpeg_decompress_struct codec;
   jpeg_error_mgr error;
   codec.err = jpeg_std_error(&error);

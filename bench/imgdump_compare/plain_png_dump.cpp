@@ -28,15 +28,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: plain_png_dump INPUT OUTPUT\n");
-    return 2;
-  }
   std::vector<unsigned char> file;
-  if (!ReadWholeFile(argv[1], file)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 1;
-  }
+  if (const int status = ReadInput(argc, argv, "plain_png_dump", file)) return status;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   unsigned char* pixels = nullptr;
