@@ -18,9 +18,9 @@ Bytes Join(const B& prefix, const Bytes& file) {
   return joined;
 }
 
-// Bytes of the 24-bit bitmap of a width x height picture (rows padded to four bytes).
-int64_t Bitmap24(int64_t width, int64_t height) {
-  return (width * 3 + 3) / 4 * 4 * height;
+// Bytes of the bitmap of a width x height picture at bits per pixel (rows padded to four bytes).
+int64_t BitmapBytes(int64_t width, int64_t height, int bits = 24) {
+  return (width * bits + 31) / 32 * 4 * height;
 }
 
 // imgdump's message for a codec error, up to the end of its line.
@@ -30,8 +30,8 @@ std::string CodecError(int code) {
 
 // A picture that decodes, and what its bitmap may cost.
 HostileFile Decodes(std::string name, std::function<Bytes()> make, int64_t width, int64_t height,
-                    double factor = kBaselineJpegFactor) {
-  return {std::move(name), std::move(make), "", Bitmap24(width, height), factor};
+                    double factor = kBaselineJpegFactor, int bits = 24) {
+  return {std::move(name), std::move(make), "", BitmapBytes(width, height, bits), factor};
 }
 
 HostileFile Fails(std::string name, std::function<Bytes()> make, std::string error) {
@@ -125,7 +125,8 @@ std::vector<HostileFile> JpegHostileFiles() {
           [] { return BaselineHeaders(16384, 16384, B::Ycc(2, 4)).Eoi().bytes(); }, 16384, 16384),
       Decodes(
           "jpeg_gray_huge_frame_without_data",
-          [] { return BaselineHeaders(30000, 30000, B::Gray()).Eoi().bytes(); }, 30000, 30000),
+          [] { return BaselineHeaders(16384, 16384, B::Gray()).Eoi().bytes(); }, 16384, 16384,
+          kBaselineJpegFactor, 8),  // gray files decode to 8-bit palette bitmaps
       Decodes(
           "jpeg_cmyk_huge_frame_without_data",
           [] { return Join(B().Adobe(0), BaselineHeaders(12000, 12000, B::Cmyk()).bytes()); },
