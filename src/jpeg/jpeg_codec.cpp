@@ -1,8 +1,10 @@
 #include "jpeg/jpeg_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include <jerror.h>
 
@@ -32,9 +34,24 @@ TJpegCodecContext& ContextOf(j_common_ptr codec) {
   EscapeFromCodec(codec);
 }
 
-// emit_message, output_message and format_message: warnings and traces are dropped.
+// output_message and format_message: warnings and traces are not shown.
 void IgnoreMessage(j_common_ptr) {}
-void IgnoreMessageLevel(j_common_ptr, int) {}
+
+// emit_message: warnings and traces are dropped, but one is noted. When the Huffman decoder
+// meets a marker (or the end of the data, which the source turns into one) before a scan's
+// blocks are all there, it makes up the rest of the scan from nothing; unless the marker is a
+// restart, after which the data goes on, the scan's data ends at the iMCU row being decoded.
+void NoteMessage(j_common_ptr codec, int level) {
+  if (level >= 0 || !codec->is_decompressor || codec->err->msg_code != JWRN_HIT_MARKER) return;
+  const auto& decompress = *reinterpret_cast<j_decompress_ptr>(codec);
+  if (decompress.unread_marker >= JPEG_RST0 && decompress.unread_marker <= JPEG_RST0 + 7) return;
+  TJpegDataEnd& end = ContextOf(codec).DataEnd;
+  if (decompress.input_scan_number == end.LastScan) return;  // the scan ended already
+  end.LastScan = decompress.input_scan_number;
+  ++end.Scans;
+  end.Reach = std::max(end.Reach, decompress.input_iMCU_row + 1);
+  end.Marker = decompress.unread_marker;
+}
 void IgnoreFormat(j_common_ptr, char* buffer) {
   buffer[0] = '\0';
 }
@@ -48,7 +65,7 @@ jpeg_error_mgr MakeErrorTemplate() {
   jpeg_error_mgr error;
   std::memset(&error, 0, sizeof error);
   error.error_exit = FailWithJpegError;
-  error.emit_message = IgnoreMessageLevel;
+  error.emit_message = NoteMessage;
   error.output_message = IgnoreMessage;
   error.format_message = IgnoreFormat;
   error.reset_error_mgr = ClearErrorState;
@@ -114,34 +131,39 @@ void FireProgress(TJpegCodecContext& context) {
 
 struct TStreamSource {
   jpeg_source_mgr Manager;  // first: the codec sees only this part
-  TStream* Stream;
+  TStream* Stream;          // none when the bytes were handed over from memory
   JOCTET* Buffer;
   bool StartOfFile;
 };
+
+// Supplied when the data ends: an end-of-image marker lets truncated data decode to its end.
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 TStreamSource& SourceOf(j_decompress_ptr codec) {
   return *reinterpret_cast<TStreamSource*>(codec->src);
 }
 
 void InitSource(j_decompress_ptr codec) {
-  SourceOf(codec).StartOfFile = true;
+  TStreamSource& source = SourceOf(codec);
+  source.StartOfFile = source.Manager.bytes_in_buffer == 0;
 }
 
 boolean FillInputBuffer(j_decompress_ptr codec) {
   TStreamSource& source = SourceOf(codec);
   int32_t got = 0;
-  if (!CaughtInCodec(ContextOf(reinterpret_cast<j_common_ptr>(codec)),
-                     [&] { got = source.Stream->Read(source.Buffer, kCodecBufferSize); }))
+  if (source.Stream && !CaughtInCodec(ContextOf(reinterpret_cast<j_common_ptr>(codec)), [&] {
+        got = source.Stream->Read(source.Buffer, kCodecBufferSize);
+      }))
     EscapeFromCodec(reinterpret_cast<j_common_ptr>(codec));
   if (got <= 0) {
     if (source.StartOfFile) ERREXIT(codec, JERR_INPUT_EMPTY);
     WARNMS(codec, JWRN_JPEG_EOF);
-    source.Buffer[0] = 0xFF;  // an end-of-image marker lets truncated data decode to its end
-    source.Buffer[1] = JPEG_EOI;
-    got = 2;
+    source.Manager.next_input_byte = kEndOfImage;
+    source.Manager.bytes_in_buffer = sizeof kEndOfImage;
+  } else {
+    source.Manager.next_input_byte = source.Buffer;
+    source.Manager.bytes_in_buffer = static_cast<size_t>(got);
   }
-  source.Manager.next_input_byte = source.Buffer;
-  source.Manager.bytes_in_buffer = static_cast<size_t>(got);
   source.StartOfFile = false;
   return TRUE;
 }
@@ -251,27 +273,31 @@ void ReleaseCodec(TJpegCodecContext& context) {
   }
 }
 
-void CheckCodecMemory(TJpegCodecContext& context) {
+void LimitCodecMemory(TJpegCodecContext& context) {
   jpeg_decompress_struct& codec = context.Decompress;
-  const bool whole_image = codec.buffered_image || CodecCall(context, [&] {
-                                                     return jpeg_has_multiple_scans(&codec);
-                                                   }) != FALSE;
-  if (!whole_image) return;
-  // The coefficient buffer of every component, in whole MCUs, as the codec requests it.
-  auto round_up = [](int64_t value, int64_t step) { return (value + step - 1) / step * step; };
-  int64_t bytes = 0;
-  for (int ci = 0; ci < codec.num_components; ++ci) {
-    const jpeg_component_info& component = codec.comp_info[ci];
-    bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
-             round_up(component.height_in_blocks, component.v_samp_factor) *
-             static_cast<int64_t>(sizeof(JBLOCK));
-  }
-  if (bytes > kCodecMemoryLimit) RaiseJpegError(JERR_NO_BACKING_STORE);
+  // The coefficients cover the picture at full size, whatever the output scale.
+  const double pixels = static_cast<double>(codec.image_width) * codec.image_height;
+  const double whole_image =
+      std::min(static_cast<double>(kCodecMemoryLimit), pixels * kWholeImageBytesPerPixel);
+  // Without backing store, whatever does not fit is the codec's no-backing-store error.
+  codec.mem->max_memory_to_use = static_cast<long>(whole_image) + kCodecWorkingMemory;
+}
+
+void CheckScanLimits(TJpegCodecContext& context) {
+  const jpeg_decompress_struct& codec = context.Decompress;
+  if (codec.input_scan_number <= context.Scans.Scans) return;
+  context.Scans.Scans = codec.input_scan_number - 1;
+  CountScan(context.Scans, CurrentScanBlocks(codec), PictureBlocks(codec));
 }
 
 void ReportCodecProgress(j_common_ptr codec) {
   TJpegCodecContext& context = ContextOf(codec);
-  if (!CaughtInCodec(context, [&] { FireProgress(context); })) EscapeFromCodec(codec);
+  if (!CaughtInCodec(context, [&] {
+        // The codec calls its monitor before every step of taking in a multi-scan file.
+        if (codec->is_decompressor) CheckScanLimits(context);
+        FireProgress(context);
+      }))
+    EscapeFromCodec(codec);
 }
 
 void AttachStreamSource(TJpegCodecContext& context, TStream& stream) {
@@ -280,20 +306,33 @@ void AttachStreamSource(TJpegCodecContext& context, TStream& stream) {
     return static_cast<TStreamSource*>(
         (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, sizeof(TStreamSource)));
   });
-  source->Buffer = CodecCall(context, [&] {
-    return static_cast<JOCTET*>(
-        (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, kCodecBufferSize));
-  });
-  source->Stream = &stream;
-  source->StartOfFile = true;
   source->Manager.init_source = InitSource;
   source->Manager.fill_input_buffer = FillInputBuffer;
   source->Manager.skip_input_data = SkipInputData;
   source->Manager.resync_to_restart = jpeg_resync_to_restart;
   source->Manager.term_source = TermSource;
+  source->StartOfFile = true;
+  codec->src = &source->Manager;
+  if (typeid(stream) == typeid(TMemoryStream)) {
+    // Bytes that lie in memory already go to the codec as they are, all at once: no copy, and
+    // the codec's fast Huffman decoder has its data buffered to the end. (A stream derived from
+    // it may read differently, and is read through the buffer.)
+    auto* memory = static_cast<TMemoryStream*>(&stream);
+    const int64_t position = std::min(memory->Position(), memory->DataSize());
+    source->Stream = nullptr;
+    source->Buffer = nullptr;
+    source->Manager.next_input_byte = memory->Memory() + position;
+    source->Manager.bytes_in_buffer = static_cast<size_t>(memory->DataSize() - position);
+    memory->Seek(0, SeekOrigin::End);
+    return;
+  }
+  source->Stream = &stream;
+  source->Buffer = CodecCall(context, [&] {
+    return static_cast<JOCTET*>(
+        (*codec->mem->alloc_small)(&context.Common, JPOOL_PERMANENT, kCodecBufferSize));
+  });
   source->Manager.bytes_in_buffer = 0;
   source->Manager.next_input_byte = nullptr;
-  codec->src = &source->Manager;
 }
 
 void AttachStreamDestination(TJpegCodecContext& context, TStream& stream) {

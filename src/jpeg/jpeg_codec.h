@@ -19,6 +19,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg/jpeg_scans.h"
 #include "platform/exceptions.h"
 
 namespace vestrel {
@@ -35,13 +36,31 @@ class EJPEG : public EInvalidGraphic {
 // Raises EJPEG "JPEG error #%d" with a codec message code.
 [[noreturn]] void RaiseJpegError(int message_code);
 
-// Whole-image buffers (the coefficients of progressive files and of buffered-image mode) beyond
-// this many bytes are refused with the codec's no-backing-store error, as a memory manager
-// without backing store does, before the codec allocates them (see CheckCodecMemory).
+// The codec's whole-image buffers (the coefficients of progressive and other multi-scan files,
+// the picture the two-pass quantizer keeps) take at most kWholeImageBytesPerPixel bytes per
+// pixel of the picture, and never more than kCodecMemoryLimit: three full-resolution components
+// of coefficients take 6 bytes per pixel, so a decode holds little more than its picture three
+// times over. Beyond that the codec asks for backing store, which is its no-backing-store
+// error, before it allocates the buffers (see LimitCodecMemory).
 constexpr int64_t kCodecMemoryLimit = int64_t{1} << 30;
+constexpr double kWholeImageBytesPerPixel = 6.5;
+// What the codec may hold besides (row buffers, tables), whatever the picture's size.
+constexpr int64_t kCodecWorkingMemory = int64_t{32} << 20;
 
-// Size of the buffers of the stream source and destination.
-constexpr int32_t kCodecBufferSize = 4096;
+// Size of the buffers of the stream source and destination. The codec's fast Huffman decoder
+// runs only while 512 bytes per block of an MCU (up to 5 KiB) are buffered: a buffer many times
+// that keeps it on the fast path for nearly all of the data.
+constexpr int32_t kCodecBufferSize = 64 * 1024;
+
+// Where the scans' data ran out: how many scans the decoder had to finish without data, how
+// many iMCU rows from the top the furthest of them had data for, and the marker the last of
+// them met (an end of image where the data itself ran out).
+struct TJpegDataEnd {
+  int32_t Scans = 0;
+  int32_t LastScan = 0;
+  JDIMENSION Reach = 0;
+  int Marker = 0;
+};
 
 struct TJpegCodecContext {
   TJpegCodecContext();
@@ -60,6 +79,9 @@ struct TJpegCodecContext {
   J_DCT_METHOD FinalDctMethod = JDCT_ISLOW;
   bool FinalTwoPass = false;
   J_DITHER_MODE FinalDither = JDITHER_NONE;
+  // The scans the codec has taken in so far (see CheckScanLimits).
+  TScanTally Scans;
+  TJpegDataEnd DataEnd;
 
   union {
     jpeg_common_struct Common;
@@ -83,17 +105,23 @@ void RemoveProgressMonitor(TJpegCodecContext& context);
 void ReleaseCodec(TJpegCodecContext& context);
 
 // The codec reads the JPEG bytes from stream, from its current position, through a
-// kCodecBufferSize buffer. No data at all is the codec's empty-input error; data that ends
-// early is completed with an end-of-image marker (the codec warns, and warnings are ignored).
+// kCodecBufferSize buffer; the bytes of a plain TMemoryStream it takes as they lie in memory
+// (the stream must then stay unchanged while the codec reads). No data at all is the codec's
+// empty-input error; data that ends early is completed with an end-of-image marker (the codec
+// warns, and warnings are ignored).
 void AttachStreamSource(TJpegCodecContext& context, TStream& stream);
 // The codec writes the JPEG bytes to stream through a kCodecBufferSize buffer; a short write is
 // the codec's file-write error.
 void AttachStreamDestination(TJpegCodecContext& context, TStream& stream);
 
-// For a decompressor whose header has been read and whose settings are final: raises EJPEG with
-// the no-backing-store code when jpeg_start_decompress would need whole-image buffers of more
-// than kCodecMemoryLimit bytes. (The codec's own memory manager asks for no limit.)
-void CheckCodecMemory(TJpegCodecContext& context);
+// For a decompressor whose header has been read: tells the codec's memory manager how much it
+// may hold, so that jpeg_start_decompress refuses whole-image buffers beyond the limits above.
+void LimitCodecMemory(TJpegCodecContext& context);
+
+// For a decompressor taking in scans: counts a scan that the codec has started since the last
+// call (see CountScan). The progress monitor calls it inside the codec; a decode that takes in
+// input itself (jpeg_consume_input) calls it after each step.
+void CheckScanLimits(TJpegCodecContext& context);
 
 // The progress monitor installed by InstallProgressMonitor (exposed for tests).
 void ReportCodecProgress(j_common_ptr codec);

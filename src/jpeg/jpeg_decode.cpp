@@ -20,6 +20,8 @@ namespace {
 constexpr int kQuantizedColors = 236;
 // OnRowsReady gets the rows decoded so far after every this many rows.
 constexpr JDIMENSION kRowsPerCheckpoint = 32;
+// Progressive display shows at most this many scans before the final picture.
+constexpr int32_t kMaxShownScans = 16;
 
 // The source for an image that has no bytes at all: it decodes like an empty file.
 TStream& NoBytes() {
@@ -113,6 +115,7 @@ class TJpegDecoding {
  public:
   TJpegDecoding(TJpegImage& image, const TJpegDecodeOptions* options, bool force_true_color)
       : image_(image),
+        data_(image.shared_data_),
         options_(options),
         force_true_color_(force_true_color),
         bitmap_(*image.decoded_bitmap_),
@@ -148,6 +151,7 @@ class TJpegDecoding {
   }
 
   void End(uint8_t percent) {
+    FillUndecodedRows();
     cmyk_buffer_ = std::vector<uint8_t>();
     const bool palette_modified = image_.PaletteModified();
     image_.Progress(image_, TProgressStage::psEnding, percent, palette_modified, TRect{}, "");
@@ -178,14 +182,15 @@ class TJpegDecoding {
       bitmap_.Canvas().Brush.Style = TBrushStyle::bsSolid;
       bitmap_.Canvas().Brush.Color = options_->Background;
     }
-    const int32_t margin_left = options_ ? options_->MarginLeft : 0;
-    const int32_t margin_top = options_ ? options_->MarginTop : 0;
-    bitmap_.SetSize(static_cast<int32_t>(codec_.output_width) + margin_left +
+    margin_left_ = options_ ? options_->MarginLeft : 0;
+    margin_top_ = options_ ? options_->MarginTop : 0;
+    bitmap_.SetSize(static_cast<int32_t>(codec_.output_width) + margin_left_ +
                         (options_ ? options_->MarginRight : 0),
-                    static_cast<int32_t>(codec_.output_height) + margin_top +
+                    static_cast<int32_t>(codec_.output_height) + margin_top_ +
                         (options_ ? options_->MarginBottom : 0));
-    // New bitmap area takes the brush colour, which gives the margins the background.
-    if (options_) bitmap_.Canvas().FillRect(Rect(0, 0, bitmap_.Width(), bitmap_.Height()));
+    // New bitmap area takes the brush colour: the margins now, the picture's rows wherever the
+    // decode does not reach them (FillUndecodedRows).
+    if (options_) FillMargins();
 
     // Several rows per codec call only where rows follow each other top-down in memory; the
     // platform's bitmaps are bottom-up, so in practice it is one row per call.
@@ -198,12 +203,19 @@ class TJpegDecoding {
     if (CheckStop(false)) return;
 
     if (codec_.buffered_image) {
-      while (CodecCall(context_, [&] { return jpeg_consume_input(&codec_); }) != JPEG_REACHED_EOI) {
+      int32_t shown = 0;
+      for (;;) {
+        const int status = CodecCall(context_, [&] { return jpeg_consume_input(&codec_); });
+        CheckScanLimits(context_);
+        if (status == JPEG_REACHED_EOI) break;
+        // Each shown scan is a whole output pass: past a few, the rest is only taken in.
+        if (shown == kMaxShownScans) continue;
+        ++shown;
         CodecCall(context_, [&] { return jpeg_start_output(&codec_, codec_.input_scan_number); });
         if (context_.ProgressRecord.completed_passes == 0 && codec_.colormap != nullptr &&
             bitmap_.PixelFormat() == TPixelFormat::pf8bit && may_build_palette_)
           TakeCodecPalette();
-        if (!TransferRows(margin_left, margin_top)) return;
+        if (!TransferRows()) return;
         CodecCall(context_, [&] { return jpeg_finish_output(&codec_); });
       }
       codec_.dct_method = context_.FinalDctMethod;
@@ -222,18 +234,87 @@ class TJpegDecoding {
       TakeCodecPalette();
 
     if (CheckStop(false)) return;
-    if (!TransferRows(margin_left, margin_top)) return;
+    if (!TransferRows()) return;
+    if (codec_.output_scanline < codec_.output_height) {
+      // The data ends above the last rows: the codec is left unfinished rather than made to
+      // invent them, and the rows get the brush colour.
+      FillUndecodedRows();
+      ReportRowsToTheEnd();
+      return;
+    }
     if (codec_.buffered_image) CodecCall(context_, [&] { return jpeg_finish_output(&codec_); });
     if (!CheckStop(false)) CodecCall(context_, [&] { return jpeg_finish_decompress(&codec_); });
+  }
+
+  // Output rows from the top that the file's data reaches: all of them, unless every scan taken
+  // in so far ran out of data; then as many iMCU rows as the furthest of them reached. The scan
+  // of a single-scan file counts only when it met the end of the image: other markers may still
+  // be followed by what the codec refuses when it finishes, and it should still refuse it.
+  JDIMENSION RowsWithData() const {
+    const TJpegDataEnd& end = context_.DataEnd;
+    if (end.Scans == 0 || end.Scans < codec_.input_scan_number) return codec_.output_height;
+    if (!multi_scan_ && end.Marker != JPEG_EOI) return codec_.output_height;
+    const auto rows_per_imcu_row =
+        static_cast<JDIMENSION>(codec_.max_v_samp_factor * codec_.min_DCT_scaled_size);
+    return std::min<JDIMENSION>(codec_.output_height, end.Reach * rows_per_imcu_row);
+  }
+
+  void FillMargins() {
+    const int32_t width = bitmap_.Width(), height = bitmap_.Height();
+    const int32_t right = margin_left_ + static_cast<int32_t>(codec_.output_width);
+    const int32_t bottom = margin_top_ + static_cast<int32_t>(codec_.output_height);
+    TCanvas& canvas = bitmap_.Canvas();
+    canvas.FillRect(Rect(0, 0, width, margin_top_));
+    canvas.FillRect(Rect(0, margin_top_, margin_left_, bottom));
+    canvas.FillRect(Rect(right, margin_top_, width, bottom));
+    canvas.FillRect(Rect(0, bottom, width, height));
+  }
+
+  // The picture's rows below those the decode wrote in any pass take the brush colour (white
+  // unless options say otherwise), however the decode ended.
+  void FillUndecodedRows() {
+    const auto top = static_cast<int32_t>(rows_written_);
+    const auto bottom = static_cast<int32_t>(codec_.output_height);
+    if (top >= bottom) return;
+    bitmap_.Canvas().FillRect(Rect(margin_left_, margin_top_ + top,
+                                   margin_left_ + static_cast<int32_t>(codec_.output_width),
+                                   margin_top_ + bottom));
+    rows_written_ = codec_.output_height;
+  }
+
+  // The rows filled after the data ended are final too: one last checkpoint for them.
+  void ReportRowsToTheEnd() {
+    if (!options_ || !options_->OnRowsReady) return;
+    TJpegRowsInfo info;
+    info.Sender = &image_;
+    info.TargetBitmap = &bitmap_;
+    info.CurrentRow = info.LastNewRow = static_cast<int32_t>(codec_.output_height) - 1;
+    info.FirstNewRow = last_reported_row_ + 1;
+    last_reported_row_ = info.LastNewRow;
+    bool stop = false;
+    options_->OnRowsReady(info, stop);
+    if (stop) result_ = nullptr;
   }
 
   // The codec must deliver what a bitmap row takes, and the bitmap and the codec's buffers must
   // be possible, before the codec allocates anything for the output.
   void CheckOutputFits() {
     CodecCall(context_, [&] { jpeg_calc_output_dimensions(&codec_); });
-    CheckCodecMemory(context_);
-    const int expected = palette_output_ ? 1 : codec_.out_color_space == JCS_CMYK ? 4 : 3;
-    if (codec_.output_components != expected) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
+    // The codec keeps the coefficients of the whole picture for the scans of a multi-scan file:
+    // they are counted before it allocates them.
+    multi_scan_ = CodecCall(context_, [&] { return jpeg_has_multiple_scans(&codec_); });
+    if (multi_scan_) {
+      const TMemoryStream& bytes = *data_->Bytes;
+      CheckFileScans(bytes.Memory(), static_cast<size_t>(bytes.DataSize()), codec_);
+    }
+    LimitCodecMemory(context_);
+    // Palette output quantizes gray or colour: the colour map has one row or three (blue,
+    // green, red). Files of other component counts have no colours to map.
+    const bool convertible =
+        palette_output_ ? codec_.output_components == 1 &&
+                              (codec_.out_color_components == 1 || codec_.out_color_components == 3)
+                        : codec_.output_components == (codec_.out_color_space == JCS_CMYK ? 4 : 3);
+    if (!convertible) RaiseJpegError(JERR_CONVERSION_NOTIMPL);
     const int64_t width = int64_t{codec_.output_width} +
                           (options_ ? int64_t{options_->MarginLeft} + options_->MarginRight : 0);
     const int64_t height = int64_t{codec_.output_height} +
@@ -252,15 +333,17 @@ class TJpegDecoding {
     image_.SetPaletteModified(true);
   }
 
-  // One output pass into the bitmap, from its top row; false when OnRowsReady stopped it.
-  bool TransferRows(int32_t margin_left, int32_t margin_top) {
+  // One output pass into the bitmap, from its top row down as far as the file's data reaches;
+  // false when OnRowsReady stopped it.
+  bool TransferRows() {
     const int32_t bytes_per_pixel = bitmap_.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
-    const size_t x_offset = static_cast<size_t>(margin_left) * bytes_per_pixel;
-    int32_t y = margin_top;
-    while (codec_.output_scanline < codec_.output_height) {
+    const size_t x_offset = static_cast<size_t>(margin_left_) * bytes_per_pixel;
+    int32_t y = margin_top_;
+    while (codec_.output_scanline < RowsWithData()) {
       const int32_t rows = ReadRowBatch(y, x_offset);
       if (rows <= 0) break;  // a codec that never suspends always delivers
       y += rows;
+      rows_written_ = std::max(rows_written_, codec_.output_scanline);
       if (CheckStop(true)) return false;
     }
     return true;
@@ -336,6 +419,9 @@ class TJpegDecoding {
   }
 
   TJpegImage& image_;
+  // The codec reads the bytes where they lie: they stay while it does, whatever a handler does
+  // to the image meanwhile.
+  const TSharedImageRef<TJPEGData> data_;
   const TJpegDecodeOptions* options_;
   const bool force_true_color_;
   TBitmap& bitmap_;
@@ -344,6 +430,10 @@ class TJpegDecoding {
   jpeg_decompress_struct& codec_;
   bool may_build_palette_ = true;
   bool palette_output_ = false;
+  bool multi_scan_ = false;
+  int32_t margin_left_ = 0;
+  int32_t margin_top_ = 0;
+  JDIMENSION rows_written_ = 0;  // the most rows from the top that any pass wrote
   int32_t rows_per_call_ = 1;
   std::vector<JSAMPROW> row_pointers_;
   std::vector<uint8_t> cmyk_buffer_;

@@ -161,8 +161,9 @@ void TJpegImage::WriteData(TStream& stream) {
 
 void TJpegImage::SaveToStream(TStream& stream) {
   EnsureCompressed();
-  TMemoryStream& bytes = *shared_data_->Bytes;
-  WriteAll(stream, bytes.Memory(), bytes.DataSize());
+  // An encode that a progress handler aborted leaves no bytes: there is nothing to write.
+  const TMemoryStream* bytes = shared_data_->Bytes.get();
+  if (bytes) WriteAll(stream, bytes->Memory(), bytes->DataSize());
 }
 
 void TJpegImage::EnsureCompressed() {

@@ -1,9 +1,14 @@
 #include "platform/bitmap.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <utility>
 
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
@@ -47,6 +52,29 @@ uint8_t NearestIndex(const std::vector<TPaletteEntry>& colors, TColor color) {
     }
   }
   return static_cast<uint8_t>(best);
+}
+
+// A pixel block of size bytes, zeroed or copied from source. Zeroed blocks come as fresh pages
+// (calloc hands large blocks out that way), so zeroing costs nothing until a page is written.
+std::shared_ptr<uint8_t> AllocatePixels(size_t size, const uint8_t* source = nullptr) {
+  if (size == 0) return nullptr;
+#ifdef __linux__
+  // Large pictures take large pages where the system offers them: a fraction of the page faults
+  // while the picture is first written.
+  constexpr size_t kLargePageBlock = size_t{32} << 20;
+  if (size >= kLargePageBlock) {
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw EOutOfMemory();
+    madvise(block, size, MADV_HUGEPAGE);
+    if (source) std::memcpy(block, source, size);
+    return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(block),
+                                    [size](uint8_t* p) { munmap(p, size); });
+  }
+#endif
+  void* block = source ? std::malloc(size) : std::calloc(size, 1);
+  if (block == nullptr) throw EOutOfMemory();
+  if (source) std::memcpy(block, source, size);
+  return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(block), [](uint8_t* p) { std::free(p); });
 }
 
 void PutLE16(uint8_t* p, uint32_t v) {
@@ -98,12 +126,7 @@ void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   const int64_t row_bytes = StoredRowBytes(format, width);
   if (height != 0 && row_bytes > kMaxPixelBytes / height)
     throw EInvalidGraphic(Format("Bitmap of %d x %d pixels is too large", width, height));
-  std::vector<uint8_t> pixels;
-  try {
-    pixels.assign(static_cast<size_t>(row_bytes * height), 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
+  std::shared_ptr<uint8_t> pixels = AllocatePixels(static_cast<size_t>(row_bytes * height));
   std::vector<TPaletteEntry> colors = colors_;
   colors.resize(static_cast<size_t>(ColorCount(format)));
 
@@ -113,14 +136,14 @@ void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   old_image.width_ = width_;
   old_image.height_ = height_;
   old_image.row_bytes_ = row_bytes_;
-  old_image.pixels_.swap(pixels_);
+  old_image.pixels_ = std::move(pixels_);
   old_image.colors_.swap(colors_);
 
   format_ = format;
   width_ = width;
   height_ = height;
   row_bytes_ = static_cast<int32_t>(row_bytes);
-  pixels_.swap(pixels);
+  pixels_ = std::move(pixels);
   colors_.swap(colors);
 
   const int32_t shared_width = std::min(width_, old_image.width_);
@@ -129,7 +152,8 @@ void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   if (old_image.format_ == format_) {
     const size_t bytes = static_cast<size_t>(StoredRowBytes(format_, shared_width));
     for (int32_t y = 0; y < shared_height; ++y)
-      std::memcpy(ScanLine(y), old_image.ScanLine(y), std::min<size_t>(bytes, row_bytes_));
+      std::memcpy(ScanLine(y), std::as_const(old_image).ScanLine(y),
+                  std::min<size_t>(bytes, row_bytes_));
   } else {
     for (int32_t y = 0; y < shared_height; ++y)
       for (int32_t x = 0; x < shared_width; ++x)
@@ -151,12 +175,22 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
   }
 }
 
-uint8_t* TBitmap::ScanLine(int32_t y) {
-  if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
-  return pixels_.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(row_bytes_);
+uint8_t* TBitmap::WritablePixels() {
+  if (pixels_.use_count() > 1) pixels_ = AllocatePixels(PixelBytes(), pixels_.get());
+  return pixels_.get();
 }
 
-TColor TBitmap::GetPixel(int32_t x, int32_t y) {
+const uint8_t* TBitmap::ScanLine(int32_t y) const {
+  if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+  return pixels_.get() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(row_bytes_);
+}
+
+uint8_t* TBitmap::ScanLine(int32_t y) {
+  if (y < 0 || y >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
+  return WritablePixels() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(row_bytes_);
+}
+
+TColor TBitmap::GetPixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return clBlack;
   const uint8_t* row = ScanLine(y);
   auto indexed = [&](unsigned index) {
@@ -274,7 +308,7 @@ void TBitmap::SaveToStream(TStream& stream) {
   const int bits = BitsPerPixel(format_);
   const uint32_t colors = static_cast<uint32_t>(colors_.size());
   const uint32_t header_bytes = 14 + 40 + 4 * colors;
-  const uint32_t image_bytes = static_cast<uint32_t>(pixels_.size());
+  const uint32_t image_bytes = static_cast<uint32_t>(PixelBytes());
   uint8_t header[54] = {};
   header[0] = 'B';
   header[1] = 'M';
@@ -292,7 +326,7 @@ void TBitmap::SaveToStream(TStream& stream) {
     const uint8_t quad[4] = {e.Blue, e.Green, e.Red, 0};
     stream.WriteBuffer(quad, 4);
   }
-  if (!pixels_.empty()) stream.WriteBuffer(pixels_.data(), static_cast<int32_t>(image_bytes));
+  if (pixels_) stream.WriteBuffer(pixels_.get(), static_cast<int32_t>(image_bytes));
 }
 
 void TBitmap::LoadFromClipboardFormat(uint16_t format, THandle data, HPalette palette) {

@@ -3,6 +3,11 @@
 // Rows are stored bottom-up, each padded to a multiple of four bytes, so that ScanLine(1) lies
 // below ScanLine(0) in memory and the row stride is negative, as on the platform. Decoders
 // write pixels through ScanLine; the Win32 side paints the same memory directly.
+//
+// Assign shares the pixel block, as the platform's bitmaps share their image: the copy costs
+// nothing until one of the bitmaps asks for writable pixels (ScanLine, Bits, SetPixel, a
+// canvas), which gives that bitmap a block of its own first. Pointers from ScanLine stay valid
+// until the bitmap is resized, reformatted or assigned.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +48,14 @@ class TBitmap : public TGraphic {
   void SetSize(int32_t width, int32_t height);
 
   // Address of row y (0 = top). Raises EInvalidGraphicOperation outside 0 .. Height - 1.
+  // The writable form makes the pixel block this bitmap's own first; the const form only reads.
   uint8_t* ScanLine(int32_t y);
+  const uint8_t* ScanLine(int32_t y) const;
   // Bytes of one stored row, padding included.
   int32_t RowBytes() const { return row_bytes_; }
   // The whole pixel block, bottom row first (as the window system takes it).
-  uint8_t* Bits() { return pixels_.data(); }
-  const uint8_t* Bits() const { return pixels_.data(); }
+  uint8_t* Bits() { return WritablePixels(); }
+  const uint8_t* Bits() const { return pixels_.get(); }
 
   // Colour table of the 1-, 4- and 8-bit formats (2, 16 or 256 entries; black when new).
   std::vector<TPaletteEntry>& ColorTable() { return colors_; }
@@ -56,7 +63,7 @@ class TBitmap : public TGraphic {
 
   // A pixel as a colour, whatever the format; out-of-range coordinates read black and
   // writes to them are ignored.
-  TColor GetPixel(int32_t x, int32_t y);
+  TColor GetPixel(int32_t x, int32_t y) const;
   void SetPixel(int32_t x, int32_t y, TColor color);
 
   // The window-system palette shown with the bitmap; 0 when none. The bitmap takes over the
@@ -81,12 +88,17 @@ class TBitmap : public TGraphic {
 
  private:
   void Reallocate(TPixelFormat format, int32_t width, int32_t height);
+  size_t PixelBytes() const { return static_cast<size_t>(row_bytes_) * height_; }
+  // The pixel block, made this bitmap's own when another bitmap shares it.
+  uint8_t* WritablePixels();
 
   TPixelFormat format_ = TPixelFormat::pfDevice;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t row_bytes_ = 0;
-  std::vector<uint8_t> pixels_;
+  // row_bytes_ x height_ bytes from the C heap (zeroed blocks come as untouched pages); none
+  // when the bitmap is empty. Shared by Assign until written.
+  std::shared_ptr<uint8_t> pixels_;
   std::vector<TPaletteEntry> colors_;
   std::unique_ptr<TCanvas> canvas_;
   HPalette palette_ = 0;

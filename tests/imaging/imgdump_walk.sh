@@ -2,7 +2,8 @@
 # Walks every peer image through the imgdump program and checks what it gives:
 #   - a file with a reference decode dumps to exactly that decode (the variant the image loader
 #     follows: .hdrcrc for PNG, .screen for GIF, .q236 for grayscale JPEG, else the plain dump),
-#     except the few files listed below, which fail on purpose;
+#     except the few files listed below, which fail on purpose, and JPEG files whose data ends
+#     early, whose rows past the end of the data are white (the reference makes them up);
 #   - a GIF whose reference decode stopped early for another reason than an end code fails;
 #   - a JPEG file that does not start FF D8 FF is not recognised;
 #   - a bitmap file decodes exactly as ImageMagick's convert reads it, or fails where it refuses;
@@ -44,6 +45,19 @@ passed=0 failed=0
 fail() {
   echo "FAIL $1: $2"
   failed=$((failed + 1))
+}
+
+# Whether dump equals reference down to some row and is white from that row to its end.
+same_above_a_white_end() {
+  local dump=$1 reference=$2 first width row_bytes row_start
+  first=$(cmp "$dump" "$reference" 2>/dev/null | sed -E 's/.* byte ([0-9]+),.*/\1/')
+  [[ $first =~ ^[0-9]+$ ]] || return 1
+  [[ $(stat -c %s "$dump") == $(stat -c %s "$reference") ]] || return 1
+  width=$(od -An -tu4 -N4 "$dump" | tr -d ' ')
+  row_bytes=$((width * 3))
+  ((first > 8 && row_bytes > 0)) || return 1
+  row_start=$((8 + (first - 1 - 8) / row_bytes * row_bytes))
+  [[ -z $(tail -c +$((row_start + 1)) "$dump" | tr -d '\377' | head -c 1) ]]
 }
 
 reference_for() {  # the reference dump the loader's output must equal, or nothing
@@ -109,10 +123,13 @@ while IFS=$'\t' read -r file status size refs notes; do
   if [[ -n $reference ]]; then
     if ((rc != 0)); then
       fail "$file" "failed: $(head -c 200 "$work/stderr")"
-    elif ! cmp -s "$output" "$reference"; then
-      fail "$file" "pixels differ from $(basename "$reference")"
-    else
+    elif cmp -s "$output" "$reference"; then
       passed=$((passed + 1))
+    elif [[ $file == jpeg/* && $notes == *"remature end"* ]] &&
+      same_above_a_white_end "$output" "$reference"; then
+      passed=$((passed + 1))
+    else
+      fail "$file" "pixels differ from $(basename "$reference")"
     fi
   elif [[ -n $must_fail ]] && ((rc == 0)); then
     fail "$file" "decoded, but should fail (${expected_failure[$file]:-the reference decode stopped early})"

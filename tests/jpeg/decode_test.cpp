@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "jpeg/jconsts.h"
+#include "jpeg/jpeg_builder.h"
 #include "jpeg/jpeg_image.h"
 #include "jpeg/uCmyk.h"
 #include "jpeg_fixtures.h"
@@ -16,6 +18,7 @@ namespace vestrel {
 namespace {
 
 using testing::Bytes;
+using testing::JpegBuilder;
 
 void LoadBytes(TJpegImage& image, const Bytes& bytes) {
   TMemoryStream stream;
@@ -221,6 +224,186 @@ TEST(JpegDecodeLimits, WholeImageBuffersBeyondTheLimitAreTheCodecsError) {
             testing::JpegErrorText(JERR_NO_BACKING_STORE));
 }
 
+TEST(JpegDecodeLimits, ThePaletteQuantizersWholePictureIsRefusedBeyondTheLimitToo) {
+  // 20000 x 20000 fits an 8-bit bitmap, but the two-pass quantizer would keep the whole picture
+  // in 24 bits (1.2 GB) to choose its colours.
+  TJpegImage image;
+  image.SetOutputDepth(TJpegOutputDepth::odPalette);
+  LoadBytes(image, WithFrameSize(testing::MakeJpeg(16, 16, testing::Gradient), 20000, 20000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
+TEST(JpegDecodeLimits, WholeImageBuffersTakeAtMostTheirShareOfThePicture) {
+  // Four full-resolution components of coefficients take 8 bytes per pixel: a progressive CMYK
+  // file gets them up to a size where the share and the codec's working memory still hold them.
+  auto progressive_cmyk = [](uint16_t size) {
+    return JpegBuilder()
+        .Adobe(0)
+        .Tables()
+        .Sof(0xC2, size, size, JpegBuilder::Cmyk())
+        .Sos({1, 2, 3, 4}, 0, 0)
+        .Eoi()
+        .bytes();
+  };
+  TJpegImage small, large;
+  LoadBytes(small, progressive_cmyk(1000));
+  EXPECT_EQ(small.GetDecoded()->Width(), 1000);
+  LoadBytes(large, progressive_cmyk(6000));
+  EXPECT_EQ(testing::JpegErrorOf([&] { large.GetDecoded(); }),
+            testing::JpegErrorText(JERR_NO_BACKING_STORE));
+}
+
+TEST(JpegDecodeLimits, TwoComponentFilesHaveNoColoursToShow) {
+  // 16 x 16 in two full-resolution components: four MCUs of two blocks, two bits per block.
+  const Bytes file = JpegBuilder()
+                         .Tables()
+                         .Sof(0xC0, 16, 16, {{1}, {2}})
+                         .Sos({1, 2})
+                         .Raw({0x00, 0x00})
+                         .Eoi()
+                         .bytes();
+  for (TJpegOutputDepth depth : {TJpegOutputDepth::odTrueColor, TJpegOutputDepth::odPalette}) {
+    TJpegImage image;
+    image.SetOutputDepth(depth);
+    LoadBytes(image, file);
+    EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+              testing::JpegErrorText(JERR_CONVERSION_NOTIMPL));
+  }
+}
+
+// A 32 x 96 progressive picture (luma at 4 x 4): the DC scans, then scans of one chroma
+// component's AC coefficients, each covering an eighteenth of the blocks. Every scan is complete.
+Bytes ChromaScanFlood(int chroma_scans) {
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 32, 96, JpegBuilder::Ycc(4, 4));
+  // Eighteen blocks do not fit an MCU: the DC scans take one component each, one bit a block.
+  jpeg.Sos({1}, 0, 0).Raw(Bytes(6, 0x00));
+  jpeg.Sos({2}, 0, 0).Raw({0x1F}).Sos({3}, 0, 0).Raw({0x1F});
+  for (int i = 0; i < chroma_scans; ++i)
+    jpeg.Sos({2}, 1, 63).Raw({0x1F});  // an end of block for each of the 3 blocks
+  return jpeg.Eoi().bytes();
+}
+
+TEST(JpegDecodeLimits, FilesWithTooManyScansAreRefusedInEitherMode) {
+  for (bool show_scans : {false, true}) {
+    TJpegImage image;
+    image.SetShowScans(show_scans);
+    LoadBytes(image, ChromaScanFlood(kMaxScans - 3));
+    EXPECT_EQ(image.GetDecoded()->Height(), 96);
+    TJpegImage flooded;
+    flooded.SetShowScans(show_scans);
+    LoadBytes(flooded, ChromaScanFlood(kMaxScans - 2));  // with the DC scans, one too many
+    EXPECT_EQ(testing::JpegErrorOf([&] { flooded.GetDecoded(); }),
+              Format(jconsts::sTooManyScans, kMaxScans));
+  }
+}
+
+TEST(JpegDecodeLimits, ScansMayCoverThePictureOnlySoOften) {
+  // In a gray picture every scan covers every block.
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 8, 8, JpegBuilder::Gray()).Sos({1}, 0, 0).Raw({0x7F});
+  for (int i = 0; i < kMaxScanCoverage; ++i)
+    jpeg.Sos({1}, 1, 63).Raw({0x7F});
+  TJpegImage image;
+  LoadBytes(image, jpeg.Eoi().bytes());
+  EXPECT_EQ(testing::JpegErrorOf([&] { image.GetDecoded(); }),
+            Format(jconsts::sScansCoverTooMuch, kMaxScanCoverage));
+}
+
+TEST(JpegDecodeLimits, EveryCutOfAFileDecodesOrFailsWithACodecError) {
+  testing::JpegSettings progressive;
+  progressive.progressive = true;
+  testing::JpegSettings restarts;
+  restarts.restart_rows = 1;
+  const Bytes files[] = {
+      testing::MakeJpeg(24, 24, testing::Gradient, restarts),
+      testing::MakeJpeg(24, 24, testing::Gradient, progressive),
+      testing::MakeCmykJpeg(
+          16, 16,
+          [](int x, int y) {
+            return std::array<uint8_t, 4>{uint8_t(x * 9), uint8_t(y * 9), 0, 0};
+          },
+          true, true),
+  };
+  for (const Bytes& file : files)
+    for (size_t size = 0; size <= file.size(); ++size) {
+      SCOPED_TRACE(size);
+      TJpegImage image;
+      try {
+        LoadBytes(image, Bytes(file.begin(), file.begin() + static_cast<long>(size)));
+        TBitmap* bitmap = image.GetDecoded();
+        EXPECT_EQ(bitmap->Width(), image.SharedData().PixelWidth);
+      } catch (const EJPEG&) {
+        // a cut inside the headers
+      }
+    }
+}
+
+// ---- Rows the decode does not reach ----
+
+// Whether every pixel of the rows from `first` to the bottom has the colour.
+bool RowsFromAre(TBitmap& bitmap, int first, TColor color) {
+  for (int y = first; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.GetPixel(x, y) != color) return false;
+  return true;
+}
+
+Bytes TopRowsBGR(TBitmap& bitmap, int rows) {
+  const Bytes all = testing::PixelsBGR(bitmap);
+  return Bytes(all.begin(), all.begin() + 3 * bitmap.Width() * rows);
+}
+
+TEST(JpegDecodeUndecodedRows, AFileCutInItsScanHasRowsOfTheBrushColourBelowTheCut) {
+  const Bytes whole = testing::MakeJpeg(64, 64, testing::Gradient);
+  const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+  TJpegImage plain;
+  LoadBytes(plain, whole);
+  TJpegImage image;
+  LoadBytes(image, cut);
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(TopRowsBGR(*bitmap, 8), TopRowsBGR(*plain.GetDecoded(), 8));
+  EXPECT_TRUE(RowsFromAre(*bitmap, 48, clWhite));
+  EXPECT_FALSE(RowsFromAre(*bitmap, 0, clWhite));
+
+  TJpegImage on_red;
+  LoadBytes(on_red, cut);
+  TJpegDecodeOptions options;
+  options.Background = clRed;
+  EXPECT_TRUE(RowsFromAre(*on_red.DecodeBitmap(&options, false), 48, clRed));
+}
+
+TEST(JpegDecodeUndecodedRows, AStoppedDecodeLeavesTheRowsBelowWhite) {
+  const Bytes file = testing::MakeJpeg(64, 64, testing::Gradient);
+  TJpegImage plain;
+  LoadBytes(plain, file);
+  TJpegImage image;
+  LoadBytes(image, file);
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [](const TJpegRowsInfo& info, bool& stop) {
+    stop = info.TargetBitmap != nullptr;  // at the first checkpoint with rows, after row 31
+  };
+  EXPECT_EQ(image.DecodeBitmap(&options, false), nullptr);
+  TBitmap& bitmap = *image.DecodedBitmap();
+  EXPECT_EQ(TopRowsBGR(bitmap, 32), TopRowsBGR(*plain.GetDecoded(), 32));
+  EXPECT_TRUE(RowsFromAre(bitmap, 32, clWhite));
+}
+
+TEST(JpegDecodeUndecodedRows, ScansWithoutDataLeaveAllButTheirFirstRowsWhite) {
+  // A large progressive frame whose scans have no data at all: the codec has nothing for the
+  // picture below the first iMCU row, and does not make it up.
+  JpegBuilder jpeg;
+  jpeg.Tables().Sof(0xC2, 2048, 2048, JpegBuilder::Ycc(2, 2)).Sos({1, 2, 3}, 0, 0);
+  for (int id : {1, 2, 3, 1})
+    jpeg.Sos({id}, 1, 63);
+  TJpegImage image;
+  LoadBytes(image, jpeg.Eoi().bytes());
+  TBitmap* bitmap = image.GetDecoded();
+  EXPECT_EQ(bitmap->GetPixel(0, 15), RGB(128, 128, 128));  // blocks without data: mid-gray
+  EXPECT_TRUE(RowsFromAre(*bitmap, 16, clWhite));
+}
+
 // ---- Options ----
 
 TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {
@@ -332,6 +515,22 @@ TEST(JpegDecodeProgressive, ShowingTheScansEndsWithTheFinalPicture) {
   };
   TBitmap* bitmap = shown.DecodeBitmap(&options, false);
   EXPECT_GE(passes_seen, 3);  // every scan drawn over the previous one
+  EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::PixelsBGR(*plain.GetDecoded()));
+}
+
+TEST(JpegDecodeProgressive, ShowingTheScansDrawsOnlyTheFirstSixteen) {
+  const Bytes file = ChromaScanFlood(40);
+  TJpegImage plain, shown;
+  LoadBytes(plain, file);
+  LoadBytes(shown, file);
+  shown.SetShowScans(true);
+  int passes = 0;
+  TJpegDecodeOptions options;
+  options.OnRowsReady = [&](const TJpegRowsInfo& info, bool&) {
+    passes += info.TargetBitmap && info.CurrentRow == 95;
+  };
+  TBitmap* bitmap = shown.DecodeBitmap(&options, false);
+  EXPECT_EQ(passes, 16 + 1);  // and the final picture
   EXPECT_EQ(testing::PixelsBGR(*bitmap), testing::PixelsBGR(*plain.GetDecoded()));
 }
 

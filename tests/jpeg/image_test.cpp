@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "jpeg/jconsts.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_test_support.h"
@@ -181,6 +183,17 @@ TEST_F(JpegImageTest, SizeCannotBeChanged) {
     EXPECT_EQ(e.Message(), "Cannot change the size of a JPEG image");
   }
   EXPECT_THROW(image.SetHeight(10), EInvalidGraphicOperation);
+}
+
+TEST_F(JpegImageTest, AssigningToABitmapSharesTheDecodedPixels) {
+  // The picture is not copied: the bitmap and the image's own bitmap use one pixel block until
+  // either is written, so a loader that frees the image ends with a single picture.
+  TJpegImage image;
+  LoadBytes(image, baseline);
+  TBitmap bitmap;
+  bitmap.Assign(image);
+  EXPECT_EQ(std::as_const(bitmap).Bits(), std::as_const(*image.DecodedBitmap()).Bits());
+  EXPECT_EQ(testing::PixelsBGR(bitmap), testing::DecodePlain(baseline));
 }
 
 TEST_F(JpegImageTest, AssignToSomethingOtherThanABitmapFails) {

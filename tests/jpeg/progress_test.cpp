@@ -153,7 +153,9 @@ TEST_F(JpegProgress, AnAbortFromOnProgressEndsTheDecodeSilently) {
   TBitmap* bitmap = nullptr;
   ASSERT_NO_THROW(bitmap = image.DecodeBitmap(&options, false));
   ASSERT_EQ(bitmap, image.DecodedBitmap());
-  EXPECT_EQ(bitmap->Height(), 256);  // sized, partly decoded
+  EXPECT_EQ(bitmap->Height(), 256);  // sized, partly decoded, the rest white
+  EXPECT_NE(bitmap->GetPixel(10, 0), clWhite);
+  EXPECT_EQ(bitmap->GetPixel(10, 255), clWhite);
   EXPECT_EQ(log.Count(TProgressStage::psRunning), 1);
   EXPECT_EQ(log.calls.back().stage, TProgressStage::psEnding);
   EXPECT_EQ(log.calls.back().percent, 0);
@@ -166,7 +168,8 @@ TEST_F(JpegProgress, OtherExceptionsFromOnProgressPassOnAfterTheEnd) {
   EXPECT_THROW(image.DecodeBitmap(&options, false), Exception);
   EXPECT_EQ(log.calls.back().stage, TProgressStage::psEnding);
   EXPECT_EQ(log.calls.back().percent, 0);
-  EXPECT_NE(image.DecodedBitmap(), nullptr);
+  ASSERT_NE(image.DecodedBitmap(), nullptr);
+  EXPECT_EQ(image.DecodedBitmap()->GetPixel(10, 255), clWhite);
 }
 
 TEST_F(JpegProgress, ACodecErrorEndsWithZeroPercent) {
@@ -233,6 +236,13 @@ TEST_F(JpegEncodeProgress, AnAbortWhileTheCodecRunsLeavesNoBytes) {
   log.raise_at = static_cast<TProgressStage>(-1);
   image.SaveToStream(saved);
   EXPECT_GT(saved.DataSize(), 0);
+}
+
+TEST_F(JpegEncodeProgress, ASaveWhoseEncodeIsAbortedWritesNothing) {
+  log.raise_at = TProgressStage::psStarting;
+  TMemoryStream saved;
+  EXPECT_NO_THROW(image.SaveToStream(saved));
+  EXPECT_EQ(saved.DataSize(), 0);
 }
 
 TEST_F(JpegEncodeProgress, OtherExceptionsPassOnAfterTheEnd) {

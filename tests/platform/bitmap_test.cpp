@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -64,6 +66,19 @@ TEST(TCanvas, FillRectIsClippedToTheBitmap) {
   EXPECT_EQ(bitmap.GetPixel(2, 2), clBlack);
 }
 
+TEST(TCanvas, FillRectOfAPaletteBitmapTakesTheNearestEntry) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+  bitmap.SetSize(4, 3);
+  bitmap.ColorTable()[9] = TPaletteEntry{250, 250, 250, 0};
+  bitmap.Canvas().FillRect(Rect(1, 1, 3, 3));  // the default brush: solid white
+  EXPECT_EQ(bitmap.ScanLine(0)[1], 0);
+  EXPECT_EQ(bitmap.ScanLine(1)[0], 0);
+  EXPECT_EQ(bitmap.ScanLine(1)[1], 9);
+  EXPECT_EQ(bitmap.ScanLine(2)[2], 9);
+  EXPECT_EQ(bitmap.ScanLine(2)[3], 0);
+}
+
 TEST(TBitmap, AssignCopiesAndStretchDrawScales) {
   TBitmap source;
   source.SetPixelFormat(TPixelFormat::pf24bit);
@@ -79,6 +94,27 @@ TEST(TBitmap, AssignCopiesAndStretchDrawScales) {
   target.Canvas().StretchDraw(Rect(1, 1, 3, 3), source);
   EXPECT_EQ(target.GetPixel(2, 2), clRed);
   EXPECT_EQ(target.GetPixel(3, 3), clBlack);
+}
+
+TEST(TBitmap, AssignSharesThePixelsUntilEitherSideWrites) {
+  TBitmap source;
+  source.SetPixelFormat(TPixelFormat::pf24bit);
+  source.SetSize(2, 2);
+  source.SetPixel(0, 0, clRed);
+  TBitmap copy;
+  copy.Assign(source);
+  EXPECT_EQ(std::as_const(copy).Bits(), std::as_const(source).Bits());
+
+  copy.SetPixel(1, 1, clWhite);
+  EXPECT_NE(std::as_const(copy).Bits(), std::as_const(source).Bits());
+  EXPECT_EQ(source.GetPixel(1, 1), clBlack);
+  EXPECT_EQ(copy.GetPixel(0, 0), clRed);
+
+  TBitmap second;
+  second.Assign(source);
+  source.ScanLine(0)[2] = 0;  // the red byte, written through a row of the source
+  EXPECT_EQ(source.GetPixel(0, 0), clBlack);
+  EXPECT_EQ(second.GetPixel(0, 0), clRed);
 }
 
 TEST(TBitmap, SavesAWindowsBitmapFile) {

@@ -1,9 +1,12 @@
 #include "image_dump.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "imaging/uImgUtils.h"
 #include "platform/bitmap.h"
@@ -14,9 +17,75 @@ namespace vestrel {
 
 namespace {
 
-void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// A read-only stream over an open regular file.
+class TFileReadStream : public TStream {
+ public:
+  explicit TFileReadStream(std::FILE* file) : file_(file) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    if (count <= 0) return 0;
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
+  }
+  int32_t Write(const void*, int32_t) override {
+    throw EStreamError("Can't write to a file opened for reading");
+  }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    const int whence = origin == SeekOrigin::Beginning ? SEEK_SET
+                       : origin == SeekOrigin::End     ? SEEK_END
+                                                       : SEEK_CUR;
+#ifdef _WIN32
+    _fseeki64(file_, offset, whence);
+    return _ftelli64(file_);
+#else
+    fseeko(file_, static_cast<off_t>(offset), whence);
+    return ftello(file_);
+#endif
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// The bytes of a file, read into memory that is not zeroed first.
+struct TFileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+
+// A regular file of the size given in one read, anything else (a pipe, a device) in portions
+// until its end.
+TFileBytes ReadRest(std::FILE* file, bool regular, size_t size) {
+  TFileBytes bytes;
+  if (regular) {
+    bytes.data.reset(new uint8_t[size]);
+    bytes.size = std::fread(bytes.data.get(), 1, size, file);
+    return bytes;
+  }
+  size_t capacity = 0;
+  for (size_t got = 1; got > 0; bytes.size += got) {
+    if (bytes.size == capacity) {
+      capacity = std::max<size_t>(capacity * 2, size_t{1} << 20);
+      std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity]);
+      std::copy(bytes.data.get(), bytes.data.get() + bytes.size, larger.get());
+      bytes.data = std::move(larger);
+    }
+    got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file);
+  }
+  return bytes;
+}
+
+// Pieces per batch (a system's limit for one gathering write is at least this many), and the
+// room for converted rows of a batch.
+constexpr size_t kMaxBatch = 1024;
+constexpr size_t kConvertedBytes = size_t{256} << 10;
+
+void PutLE32(uint8_t* out, uint32_t v) {
   for (int k = 0; k < 4; ++k)
-    out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    out[k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
 }  // namespace
@@ -25,39 +94,86 @@ void DecodeImage(TStream& stream, TBitmap& bitmap) {
   if (!LoadImageToBitmap(stream, bitmap)) throw Exception("Unknown image format");
 }
 
-std::vector<uint8_t> DumpBitmap(TBitmap& bitmap) {
-  const int32_t width = bitmap.GetWidth();
-  const int32_t height = bitmap.GetHeight();
-  std::vector<uint8_t> out;
-  out.reserve(8 + static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
-  PutLE32(out, static_cast<uint32_t>(width));
-  PutLE32(out, static_cast<uint32_t>(height));
-  if (width == 0) return out;
+void DecodeImageFile(const std::string& path, TBitmap& bitmap) {
+  TFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw Exception("Cannot open " + path + ": " + std::strerror(errno));
+  std::error_code error;
+  const bool regular = std::filesystem::is_regular_file(path, error);
+  const uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+  if (regular && !error) {
+    // The JPEG graphic keeps its own copy of the file's bytes: it reads them from the file in
+    // one read, rather than from a copy held here as well.
+    TFileReadStream stream(file.get());
+    if (DetectImageFormat(stream) == TImageFormat::ifJpeg) {
+      DecodeImage(stream, bitmap);
+      if (std::ferror(file.get())) throw Exception("Cannot read " + path);
+      return;
+    }
+    stream.SetPosition(0);
+  }
+  const TFileBytes bytes = ReadRest(file.get(), regular && !error, static_cast<size_t>(size));
+  if (std::ferror(file.get())) throw Exception("Cannot read " + path);
+  TReadOnlyMemoryStream stream(bytes.data.get(), static_cast<int64_t>(bytes.size));
+  DecodeImage(stream, bitmap);
+}
+
+bool WriteDump(TBitmap& bitmap, const TDumpSink& sink) {
+  const int32_t width = bitmap.Width();
+  const int32_t height = bitmap.Height();
+  uint8_t header[8];
+  PutLE32(header, static_cast<uint32_t>(width));
+  PutLE32(header + 4, static_cast<uint32_t>(height));
+  std::vector<TDumpPiece> batch{{header, sizeof header}};
+  const size_t row_size = static_cast<size_t>(width) * 3;
+  if (width == 0) return sink(batch.data(), batch.size());
+
+  const TPixelFormat format = bitmap.PixelFormat();
+  const bool direct = format == TPixelFormat::pf24bit;
+  // Rows other than 24-bit ones are converted into room for a batch of them.
+  const size_t batch_rows =
+      direct ? kMaxBatch : std::clamp<size_t>(kConvertedBytes / row_size, 1, kMaxBatch);
+  std::vector<uint8_t> converted(direct ? 0 : batch_rows * row_size);
+  const std::vector<TPaletteEntry>& colors = bitmap.ColorTable();
   for (int32_t y = 0; y < height; ++y) {
-    if (bitmap.PixelFormat() == TPixelFormat::pf24bit) {
-      const uint8_t* row = bitmap.ScanLine(y);
-      out.insert(out.end(), row, row + 3 * static_cast<size_t>(width));
-    } else {
+    const uint8_t* pixels = std::as_const(bitmap).ScanLine(y);
+    if (!direct) {
+      uint8_t* row = &converted[batch.size() % batch_rows * row_size];
       for (int32_t x = 0; x < width; ++x) {
-        const TColor color = bitmap.GetPixel(x, y);
-        out.push_back(GetBValue(color));
-        out.push_back(GetGValue(color));
-        out.push_back(GetRValue(color));
+        TPaletteEntry entry;
+        if (format == TPixelFormat::pf8bit) {
+          entry = colors[pixels[x]];  // 8-bit tables have 256 entries
+        } else {
+          const TColor color = bitmap.GetPixel(x, y);
+          entry = TPaletteEntry{GetRValue(color), GetGValue(color), GetBValue(color), 0};
+        }
+        row[3 * x] = entry.Blue;
+        row[3 * x + 1] = entry.Green;
+        row[3 * x + 2] = entry.Red;
       }
+      pixels = row;
+    }
+    batch.push_back({pixels, row_size});
+    if (batch.size() == batch_rows || y == height - 1) {
+      if (!sink(batch.data(), batch.size())) return false;
+      batch.clear();
     }
   }
+  return true;
+}
+
+std::vector<uint8_t> DumpBitmap(TBitmap& bitmap) {
+  std::vector<uint8_t> out;
+  WriteDump(bitmap, [&](const TDumpPiece* pieces, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      out.insert(out.end(), pieces[i].data, pieces[i].data + pieces[i].size);
+    return true;
+  });
   return out;
 }
 
 std::vector<uint8_t> DumpImageFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Exception("Cannot open " + path + ": " + std::strerror(errno));
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  if (file.bad()) throw Exception("Cannot read " + path);
-  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
   TBitmap bitmap;
-  DecodeImage(stream, bitmap);
+  DecodeImageFile(path, bitmap);
   return DumpBitmap(bitmap);
 }
 

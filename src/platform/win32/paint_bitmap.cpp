@@ -1,6 +1,7 @@
 #include "platform/win32/paint_bitmap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vestrel {
 
@@ -40,7 +41,7 @@ void PaintBitmap(HDC dc, TBitmap& bitmap, int x, int y) {
     info.header.biClrUsed = static_cast<DWORD>(count);
   }
 
-  SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, bitmap.Bits(),
+  SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, std::as_const(bitmap).Bits(),
                     reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
 }
 
