@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct HostileFile {
   int64_t bitmap_bytes = 0;
   double bitmap_factor = 3.0;
 };
+
+// Test names show the file's name, not its bytes.
+inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
 
 // Peak memory allowed to a decode of a file of file_size bytes: a fixed 64 MiB, the bitmap
 // share, and sixteen times the file for its own chunks, frames and comments.
