@@ -138,16 +138,20 @@ class RowWriter {
   void WriteRow(int32_t count) {
     const int64_t y = int64_t{row_index_} + offset_.Y;
     if (direct_) {
-      if (y >= target_.Height() || offset_.X >= target_.Width()) return;
-      const int32_t n = std::min<int32_t>(count, target_.Width() - offset_.X);
-      uint8_t* out = target_.ScanLine(static_cast<int32_t>(y)) + 3 * int64_t{offset_.X};
-      const Index* in = row_.data();
+      // Only the columns that fall inside the target's row.
+      if (y < 0 || y >= target_.Height()) return;
+      const int64_t first = std::max<int64_t>(0, -int64_t{offset_.X});
+      const int64_t end = std::min<int64_t>(count, int64_t{target_.Width()} - offset_.X);
+      if (first >= end) return;
+      const int32_t n = static_cast<int32_t>(end - first);
+      uint8_t* out = target_.ScanLine(static_cast<int32_t>(y)) + 3 * (offset_.X + first);
+      const Index* in = row_.data() + first;
       const uint32_t* bgr = bgr_.data();
       if (!has_transparency_) {
         // Four-byte stores; the spare byte lands on the next pixel, written right after.
         for (int32_t i = 0; i + 1 < n; ++i, out += 3)
           std::memcpy(out, &bgr[in[i]], 4);
-        if (n > 0) Store3(out, bgr[in[n - 1]]);
+        Store3(out, bgr[in[n - 1]]);
       } else {
         const Index transparent = static_cast<Index>(transparent_);
         for (int32_t i = 0; i < n; ++i, out += 3)
@@ -197,6 +201,10 @@ TDecoder::TDecoder(int32_t code_size, TStream& stream) : stream_(stream) {
   clear_code_ = 1 << code_size;
   end_code_ = clear_code_ + 1;
   stream_.SetPosition(0);
+}
+
+int64_t TDecoder::MaxPixels(int64_t raster_bytes) {
+  return (std::max<int64_t>(raster_bytes, 0) * 8 * kMaxCodes + kMaxCodeSize - 1) / kMaxCodeSize;
 }
 
 void TDecoder::Refill() {

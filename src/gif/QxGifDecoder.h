@@ -27,12 +27,17 @@ class TDecoder {
   // target with the frame's top-left pixel at offset, up to the end code. Pixels whose index
   // is transparent_index (-1: none) leave the target as it was; indices beyond the colour
   // table are black. A 24-bit target is written straight into its rows; any other goes
-  // through its canvas. Pixels outside the target, and pixels beyond the frame's last row,
-  // are dropped. Pixels written before an error stay.
+  // through its canvas. Pixels outside the target (on any side: the offset may be negative),
+  // and pixels beyond the frame's last row, are dropped. Pixels written before an error stay.
   void Decode(TBitmap& target, int32_t width, int32_t height, bool interlaced,
               int32_t transparent_index, TPoint offset, const TColorTable& colors);
 
   int32_t CodeSize() const { return code_size_; }
+
+  // The most pixels raster_bytes bytes of LZW data can decode to. No string is longer than
+  // the 4096-entry table, and codes that reach strings of up to 2^w pixels are w bits wide:
+  // at most 4096 pixels per 12 bits.
+  static int64_t MaxPixels(int64_t raster_bytes);
 
  private:
   template <typename Index>
