@@ -121,6 +121,26 @@ TEST(TGIFImage, SharesOnePoolThatGoesWithTheLastImage) {
   EXPECT_NE(SharedTimerPool(), nullptr);
 }
 
+TEST(TGIFImage, GoesQuietlyWhenItsTriggerWasRemovedBeforeIt) {
+  auto first = std::make_unique<TGIFImage>();
+  TQxTimerPool* pool = SharedTimerPool();
+  const int32_t handle = first->TriggerHandle();
+  pool->RemoveTrigger(handle);
+  // The free handle goes to the next image; the first image's end must leave that trigger.
+  auto second = std::make_unique<TGIFImage>();
+  ASSERT_EQ(second->TriggerHandle(), handle);
+  first.reset();  // an exception here would end the program
+  EXPECT_EQ(pool->TriggerCount(), 1);
+  EXPECT_NO_THROW(pool->FindTrigger(handle));
+  second.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+
+  auto alone = std::make_unique<TGIFImage>();
+  SharedTimerPool()->RemoveTrigger(alone->TriggerHandle());
+  alone.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);  // no trigger left: the pool went too
+}
+
 TEST(TGIFImage, SavesExactlyTheBytesItLoaded) {
   const Bytes bytes = ThreeFrames();
   TGIFImage image;
