@@ -182,6 +182,62 @@ TEST(TGIFData, CountsZeroFramesOnTheFirstFailedParseAndTheCompletedFramesLater) 
   EXPECT_EQ(data->FrameCount(), 1);
 }
 
+// count copies of block.
+Bytes Repeated(const Bytes& block, size_t count) {
+  Bytes out;
+  for (size_t i = 0; i < count; ++i)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+TEST(TGIFData, KeepsItsModelWithinTheFilesBudget) {
+  // Frames of a few bytes each: those that fit the budget stay, and the parse ends there.
+  const Bytes frame = GifBuilder(1, 1).Image(0, 0, 1, 1, {0}).SoFar();
+  const Bytes tiny_frame(frame.begin() + 13, frame.end());
+  auto many = Load(GifBuilder(1, 1, kFourColors).Raw(Repeated(tiny_frame, 200000)).Finish());
+  const int32_t kept = many->FrameCount();
+  EXPECT_GT(kept, 1000);
+  EXPECT_LT(kept, 200000);
+  EXPECT_EQ(ParseError(*many), "");  // the parse ended quietly, as at a trailer
+  ASSERT_NE(many->ParseFailure(), nullptr);
+  EXPECT_EQ(FrameOf(*many, kept - 1).Size.X, 1);
+
+  // Blocks that each keep an object, in front of the first image: no frame is complete.
+  const struct {
+    const char* what;
+    Bytes blocks;
+  } cases[] = {
+      {"empty comments", Repeated({0x21, 0xFE, 0}, 200000)},
+      {"control extensions", Repeated({0x21, 0xF9, 0, 0}, 200000)},
+      {"one-byte lines", Repeated({1, 'x'}, 300000)},
+  };
+  for (const auto& c : cases) {
+    Bytes blocks = c.blocks;
+    if (blocks[0] == 1) {
+      blocks.insert(blocks.begin(), {0x21, 0xFE});
+      blocks.push_back(0);
+    }
+    const Bytes file = GifBuilder(1, 1, kFourColors).Raw(blocks).Raw(tiny_frame).Finish();
+    auto data = Load(file);
+    EXPECT_EQ(data->FrameCount(), 0) << c.what;
+    try {
+      std::rethrow_exception(data->ParseFailure());
+    } catch (const EGIFTooManyBlocks& error) {
+      EXPECT_EQ(error.Message(),
+                "Too many GIF blocks for a file of " + std::to_string(file.size()) + " bytes")
+          << c.what;
+    }
+  }
+
+  // A file of ordinary blocks is far from its budget.
+  GifBuilder ordinary(16, 16, kFourColors);
+  for (int i = 0; i < 2000; ++i)
+    ordinary.ControlExtension(5, 0, false).Comment({"frame"}).Image(0, 0, 4, 4, Bytes(16, 1));
+  auto data = Load(ordinary.Finish());
+  EXPECT_EQ(data->FrameCount(), 2000);
+  EXPECT_EQ(data->ParseFailure(), nullptr);
+}
+
 TEST(TGIFData, ChecksFrameIndices) {
   GifBuilder gif(1, 1, kFourColors);
   for (int i = 0; i < 3; ++i)
