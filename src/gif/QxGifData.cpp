@@ -240,9 +240,19 @@ TImageDescriptor::TImageDescriptor(TGIFData& owner) {
   }
 }
 
-TRasterData::TRasterData(TGIFData& owner) {
-  CodeSize = ReadGIFByte(owner.Stream());
-  gif_blocks::ReadDataBlocks(owner.Stream(), Stream);
+namespace {
+
+// The stored bytes from the stream's position on, and their end.
+const uint8_t* StoredAt(TMemoryStream& data) {
+  return data.Memory() + std::min(data.Position(), data.DataSize());
+}
+
+}  // namespace
+
+TRasterData::TRasterData(TGIFData& owner)
+    : CodeSize(ReadGIFByte(owner.Stream())),
+      Stream(StoredAt(*owner.Data), owner.Data->Memory() + owner.Data->DataSize()) {
+  gif_blocks::SkipDataBlocks(owner.Stream());
 }
 
 // --- Frame --------------------------------------------------------------------------------
@@ -344,7 +354,7 @@ TBitmap& TGIFFrame::GetBitmap() {
 int64_t TGIFFrame::FillablePixels() const {
   if (!descriptor_ || !raster_) return 0;
   return std::min(int64_t{descriptor_->Width} * descriptor_->Height,
-                  TDecoder::MaxPixels(raster_->Stream.DataSize()));
+                  TDecoder::MaxPixels(raster_->Stream.Size()));
 }
 
 void TGIFFrame::CheckFillable(int32_t width, int32_t height) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buffers/QxList.h"
+#include "gif/GifSubBlockStream.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "platform/types.h"
@@ -145,13 +146,14 @@ class TImageDescriptor {
   const TColorTable* color_table_ = nullptr;
 };
 
-// The LZW minimum code size and the joined data sub-blocks of one image.
+// The LZW minimum code size and the data sub-blocks of one image. Stream reads the sub-blocks'
+// bytes joined, where the owner stores them.
 class TRasterData {
  public:
   explicit TRasterData(TGIFData& owner);
 
   uint8_t CodeSize = 0;
-  TMemoryStream Stream;
+  TSubBlockStream Stream;
 };
 
 // A bitmap made for a frame may hold at most this many pixels more than the frame's data can

@@ -317,6 +317,37 @@ TEST(GifBlocks, ReadAndSkipDataBlocksUpToTheEmptyBlock) {
   EXPECT_EQ(lines, (std::vector<std::string>{"ab", "c"}));
 }
 
+TEST(TSubBlockStream, ReadsTheJoinedBytesWhereTheyAre) {
+  const Bytes bytes = {3, 'a', 'b', 'c', 1, 'd', 2, 'e', 'f', 0, 9};
+  TSubBlockStream stream(bytes.data(), bytes.data() + bytes.size());
+  EXPECT_EQ(stream.Size(), 6);
+  EXPECT_EQ(stream.StoredBytes(), 10);
+  char out[8] = {};
+  EXPECT_EQ(stream.Read(out, 2), 2);
+  EXPECT_EQ(stream.Read(out + 2, 8), 4);
+  EXPECT_EQ(std::string(out, 6), "abcdef");
+  EXPECT_EQ(stream.Read(out, 1), 0);
+  // Back and forth.
+  stream.SetPosition(3);
+  EXPECT_EQ(stream.Read(out, 2), 2);
+  EXPECT_EQ(std::string(out, 2), "de");
+  stream.SetPosition(1);
+  EXPECT_EQ(stream.Read(out, 1), 1);
+  EXPECT_EQ(out[0], 'b');
+  EXPECT_THROW(stream.Write(out, 1), EStreamError);
+
+  // A chain cut short holds the bytes up to the end, wherever the cut is.
+  const int64_t joined_bytes_by_cut[] = {0, 0, 1, 2, 3, 3, 4, 4, 5, 6};
+  for (size_t length = 0; length < std::size(joined_bytes_by_cut); ++length) {
+    TSubBlockStream cut(bytes.data(), bytes.data() + length);
+    const int64_t size = joined_bytes_by_cut[length];
+    EXPECT_EQ(cut.Size(), size) << length;
+    char all[16] = {};
+    EXPECT_EQ(cut.Read(all, 16), size) << length;
+    EXPECT_EQ(std::string(all, static_cast<size_t>(size)), std::string("abcdef", size)) << length;
+  }
+}
+
 TEST(ReadGIFBytes, ReadsZerosPastTheEnd) {
   const Bytes bytes = {7, 8};
   TReadOnlyMemoryStream stream(bytes.data(), 2);
