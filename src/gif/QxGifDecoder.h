@@ -44,6 +44,13 @@ class TDecoder {
   void Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
            int32_t transparent_index, TPoint offset, const TColorTable& colors);
   void Refill();
+  // At least need bits in the reader: bits and count as given, with more bytes added above
+  // (as many as fit when the buffer has 8, else one at a time, refilling as needed).
+  struct BitFill {
+    uint64_t bits;
+    int32_t count;
+  };
+  BitFill FillBits(uint64_t bits, int32_t count, int32_t need);
 
   int32_t min_code_size_;
   int32_t code_size_;
