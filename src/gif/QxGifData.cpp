@@ -58,6 +58,11 @@ constexpr int64_t kExtensionListCost = HeapBlock(sizeof(TQxOwnedObjectList<TGIFE
 // characters, like raster bytes, are the file's own and not charged.)
 constexpr int64_t kLineCost = 2 * sizeof(std::string) + HeapBlock(0);
 
+// The stored bytes from the stream's position on.
+const uint8_t* StoredAt(TMemoryStream& data) {
+  return data.Memory() + std::min(data.Position(), data.DataSize());
+}
+
 // The sub-blocks from the current position up to the terminating empty one: how many there
 // are and how many of their bytes the stream really holds. The position is left where it was.
 struct SubBlockChain {
@@ -239,15 +244,6 @@ TImageDescriptor::TImageDescriptor(TGIFData& owner) {
     color_table_ = owner.GlobalColorTable.get();
   }
 }
-
-namespace {
-
-// The stored bytes from the stream's position on, and their end.
-const uint8_t* StoredAt(TMemoryStream& data) {
-  return data.Memory() + std::min(data.Position(), data.DataSize());
-}
-
-}  // namespace
 
 TRasterData::TRasterData(TGIFData& owner)
     : CodeSize(ReadGIFByte(owner.Stream())),

@@ -146,8 +146,8 @@ class TImageDescriptor {
   const TColorTable* color_table_ = nullptr;
 };
 
-// The LZW minimum code size and the data sub-blocks of one image. Stream reads the sub-blocks'
-// bytes joined, where the owner stores them.
+// The LZW minimum code size and the data sub-blocks of one image. Stream reads the bytes of
+// the sub-blocks, joined, where the owner stores them: the raster is not copied.
 class TRasterData {
  public:
   explicit TRasterData(TGIFData& owner);
