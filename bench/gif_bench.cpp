@@ -2,7 +2,8 @@
 // bitmap (the first frame on a white logical screen). The test pictures are made and encoded
 // with giflib at start-up: a 2000 x 2000 photo-like picture (256 colours, smooth shades with
 // grain) and a screenshot-like one (flat areas, frames and lines of small glyphs, 16 colours),
-// each plain and interlaced. The ratio giflib time / project time is printed at the end.
+// each plain and interlaced. The ratio giflib time / project time is printed at the end, with
+// the project decoder's heap beyond the bitmap.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "gif/GifScreenRender.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -219,7 +221,13 @@ void BM_Decode(benchmark::State& state, const TestFile* file) {
   state.counters["file_bytes"] = static_cast<double>(file->bytes.size());
 }
 
-// Checks once that both decoders give the same pixels, so the race is a fair one.
+std::map<std::string, int64_t>& ExtraHeap() {
+  static std::map<std::string, int64_t> extra;
+  return extra;
+}
+
+// Checks once that both decoders give the same pixels, so the race is a fair one, and notes
+// the heap this project's decoder takes beyond a bitmap that already has its size.
 void CheckSameOutput() {
   for (const TestFile& file : TestFiles()) {
     vestrel::TBitmap mine, theirs;
@@ -229,6 +237,8 @@ void CheckSameOutput() {
     for (int y = 0; same && y < mine.Height(); ++y)
       same = std::memcmp(mine.ScanLine(y), theirs.ScanLine(y), size_t{3} * mine.Width()) == 0;
     if (!same) throw std::runtime_error("the decoders disagree on " + file.name);
+    ExtraHeap()[file.name] =
+        vestrel::bench::PeakHeapDuring([&] { DecodeWithProject(file.bytes, mine); });
   }
 }
 
@@ -238,20 +248,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.error_occurred || !vestrel::bench::IsRepresentative(run)) continue;
+      times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
         "\nSpeed of this project's GIF decoder relative to giflib, by CPU time (higher is "
-        "better):\n");
+        "better), and its heap beyond the bitmap:\n");
     for (const TestFile& file : TestFiles()) {
       const auto mine = times_.find("BM_Decode/vestrel/" + file.name);
       const auto theirs = times_.find("BM_Decode/giflib/" + file.name);
       if (mine == times_.end() || theirs == times_.end()) continue;
-      std::printf("  %-24s %.2fx\n", file.name.c_str(), theirs->second / mine->second);
+      std::printf("  %-24s %.2fx %10.1f KB\n", file.name.c_str(), theirs->second / mine->second,
+                  ExtraHeap()[file.name] / 1024.0);
     }
   }
 
@@ -262,7 +273,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The machine is shared: the table takes the median of three runs.
+  vestrel::bench::InitializeWithRepetitions(argc, argv);
   CheckSameOutput();
   for (const TestFile& file : TestFiles()) {
     benchmark::RegisterBenchmark(("BM_Decode/vestrel/" + file.name).c_str(),

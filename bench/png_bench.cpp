@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,60 +16,15 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "imaging/uPng.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-
-// Heap accounting of operator new, for the reader's memory beyond the bitmap.
-namespace {
-std::atomic<int64_t> g_heap_now{0};
-std::atomic<int64_t> g_heap_peak{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  void* p = std::malloc(size + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = size;
-  const int64_t now = g_heap_now += static_cast<int64_t>(size);
-  int64_t peak = g_heap_peak.load();
-  while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* block = static_cast<char*>(p) - 16;
-  g_heap_now -= static_cast<int64_t>(*reinterpret_cast<size_t*>(block));
-  std::free(block);
-}
-void operator delete[](void* p) noexcept {
-  operator delete(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  operator delete(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  operator delete(p);
-}
 
 namespace {
 
@@ -319,9 +273,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      // With repetitions the median stands for the image; without, the single run does.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!median && run.run_type != Run::RT_Iteration) continue;
+      if (!vestrel::bench::IsRepresentative(run)) continue;
       const std::string name = run.run_name.function_name;
       const size_t slash = name.find('/');
       times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedCPUTime();
@@ -363,12 +315,7 @@ void RegisterImage(const TestImage& image) {
       return;
     }
   // Heap beyond the bitmap during one decode into a bitmap that already has its size.
-  {
-    const int64_t before = g_heap_now.load();
-    g_heap_peak = before;
-    DecodeVestrel(image.png, ours);
-    ExtraHeap()[image.name] = g_heap_peak.load() - before;
-  }
+  ExtraHeap()[image.name] = vestrel::bench::PeakHeapDuring([&] { DecodeVestrel(image.png, ours); });
   const std::string name = image.name + " (" + std::to_string(ours.GetWidth()) + "x" +
                            std::to_string(ours.GetHeight()) + ")";
   ExtraHeap()[name] = ExtraHeap()[image.name];
@@ -405,14 +352,8 @@ void RegisterImage(const TestImage& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machine is shared: by default each image is measured three times and the table takes
-  // the median CPU time. Options given on the command line come later and win.
-  std::vector<char*> args(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=3";
-  char aggregates_only[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, aggregates_only});
-  int arg_count = static_cast<int>(args.size());
-  benchmark::Initialize(&arg_count, args.data());
+  // The machine is shared: the table takes the median of three runs.
+  vestrel::bench::InitializeWithRepetitions(argc, argv);
   const std::filesystem::path peers = std::filesystem::path(VESTREL_PEERS_DIR) / "png";
   if (std::filesystem::is_directory(peers)) {
     std::vector<std::filesystem::path> files;

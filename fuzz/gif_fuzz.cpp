@@ -1,6 +1,8 @@
 // libFuzzer target for the GIF path: parse, the loader's rendering of the first frame, the
 // frames' own bitmaps (palette and plain text included) and the property stream round trip.
-#include <algorithm>
+// Nothing is skipped for its size: the decoders bound what a file can make them allocate, so
+// run it with memory limits, for example
+//   gif_fuzz -rss_limit_mb=2048 -malloc_limit_mb=1100 corpus/ ../shared/testdata/peers/gif
 #include <cstddef>
 #include <cstdint>
 
@@ -13,17 +15,12 @@
 
 namespace {
 
-// Pictures larger than this are parsed but not rendered, to keep the fuzzer fast; the size
-// limits themselves are the bitmap's to enforce.
-constexpr int64_t kMaxRenderedPixels = int64_t{1} << 20;
-
 void RenderFrames(vestrel::TGIFImage& image) {
   const int32_t frames = image.FrameCount();
   for (int32_t i = 0; i < frames && i < 4; ++i) {
     try {
       image.SetFrameIndex(i);
-      const vestrel::TPoint size = image.GetFrameSize();
-      if (int64_t{size.X} * size.Y <= kMaxRenderedPixels) image.CurrentBitmap();
+      image.CurrentBitmap();
     } catch (const vestrel::Exception&) {
     }
   }
@@ -54,25 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.Assign(image);
   }
   {
-    // The loader's rendering, when the canvas it needs is of a reasonable size.
-    TReadOnlyMemoryStream probe(data, static_cast<int64_t>(size));
-    TGIFImage image;
-    image.LoadFromStream(probe);
-    int64_t width = image.GetWidth(), height = image.GetHeight();
+    // The loader's rendering.
+    TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+    TBitmap bitmap;
     try {
-      const TPoint frame_size = image.GetFrameSize();
-      const TGIFFrame& frame = image.Data().Frame(image.FrameIndex());
-      width = std::max<int64_t>(width, int64_t{frame.Position.X} + frame_size.X);
-      height = std::max<int64_t>(height, int64_t{frame.Position.Y} + frame_size.Y);
+      RenderFirstFrameOnScreen(stream, bitmap);
     } catch (const Exception&) {
-    }
-    if (width * height <= kMaxRenderedPixels) {
-      TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-      TBitmap bitmap;
-      try {
-        RenderFirstFrameOnScreen(stream, bitmap);
-      } catch (const Exception&) {
-      }
     }
   }
   return 0;

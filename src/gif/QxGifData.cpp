@@ -1,7 +1,9 @@
 #include "gif/QxGifData.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "gif/QxGifDecoder.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/palette.h"
@@ -36,6 +38,49 @@ uint16_t ReadGIFWord(TStream& stream) {
 // 3 x 2^(N + 1) bytes for the size field N of a flags byte.
 int32_t ColorTableBytes(uint8_t flags) {
   return 3 * (2 << (flags & 7));
+}
+
+// What the model's objects take on the heap, generously: an allocation of n bytes costs its
+// header and alignment, and a slot in a growing list may come with as much room again.
+constexpr int64_t HeapBlock(size_t n) {
+  return std::max<int64_t>(32, static_cast<int64_t>(n + 8 + 15) / 16 * 16);
+}
+constexpr int64_t kListSlot = 2 * sizeof(void*);
+constexpr int64_t kFrameCost = HeapBlock(sizeof(TGIFFrame)) + HeapBlock(sizeof(TImageDescriptor)) +
+                               HeapBlock(sizeof(TColorTable)) + HeapBlock(sizeof(TRasterData)) +
+                               kListSlot;
+constexpr int64_t kExtensionCost =
+    HeapBlock(std::max({sizeof(TPlainTextExtension), sizeof(TGraphicControlExtension),
+                        sizeof(TCommentExtension), sizeof(TApplicationExtension)})) +
+    kListSlot;
+constexpr int64_t kExtensionListCost = HeapBlock(sizeof(TQxOwnedObjectList<TGIFExtension>));
+// A line of text: its string in a growing list and the heap block of a longer one. (Its
+// characters, like raster bytes, are the file's own and not charged.)
+constexpr int64_t kLineCost = 2 * sizeof(std::string) + HeapBlock(0);
+
+// The stored bytes from the stream's position on.
+const uint8_t* StoredAt(TMemoryStream& data) {
+  return data.Memory() + std::min(data.Position(), data.DataSize());
+}
+
+// The sub-blocks from the current position up to the terminating empty one: how many there
+// are and how many of their bytes the stream really holds. The position is left where it was.
+struct SubBlockChain {
+  int64_t count = 0;
+  int64_t bytes = 0;
+};
+
+SubBlockChain MeasureSubBlocks(TStream& stream) {
+  const int64_t start = stream.Position();
+  const int64_t size = stream.Size();
+  SubBlockChain chain;
+  for (uint8_t length = ReadGIFByte(stream); length != 0; length = ReadGIFByte(stream)) {
+    chain.bytes += std::max<int64_t>(0, std::min<int64_t>(length, size - stream.Position()));
+    stream.Seek(length, SeekOrigin::Current);
+    ++chain.count;
+  }
+  stream.SetPosition(start);
+  return chain;
 }
 
 }  // namespace
@@ -121,7 +166,9 @@ void ReadTextBlocks(TStream& stream, std::vector<std::string>& lines) {
   }
 }
 
-void ReadDataBlocks(TStream& stream, TStream& target) {
+void ReadDataBlocks(TStream& stream, TMemoryStream& target) {
+  // The target grows once, by the bytes the sub-blocks really hold.
+  target.SetSize(target.Position() + MeasureSubBlocks(stream).bytes);
   uint8_t block[255];
   for (;;) {
     const uint8_t size = ReadGIFByte(stream);
@@ -198,14 +245,15 @@ TImageDescriptor::TImageDescriptor(TGIFData& owner) {
   }
 }
 
-TRasterData::TRasterData(TGIFData& owner) {
-  CodeSize = ReadGIFByte(owner.Stream());
-  gif_blocks::ReadDataBlocks(owner.Stream(), Stream);
+TRasterData::TRasterData(TGIFData& owner)
+    : CodeSize(ReadGIFByte(owner.Stream())),
+      Stream(StoredAt(*owner.Data), owner.Data->Memory() + owner.Data->DataSize()) {
+  gif_blocks::SkipDataBlocks(owner.Stream());
 }
 
 // --- Frame --------------------------------------------------------------------------------
 
-TGIFFrame::TGIFFrame(TGIFData& owner) : owner_(owner), bitmap_(std::make_unique<TBitmap>()) {}
+TGIFFrame::TGIFFrame(TGIFData& owner) : owner_(owner) {}
 
 TGIFFrame::~TGIFFrame() {
   bitmap_.reset();
@@ -241,8 +289,20 @@ void TGIFFrame::Parse() {
 
 void TGIFFrame::ReadExtension() {
   TStream& stream = owner_.Stream();
+  const uint8_t label = ReadGIFByte(stream);
+  const bool text = label == TPlainTextExtension::kLabel || label == TCommentExtension::kLabel;
+  if (!text && label != TGraphicControlExtension::kLabel &&
+      label != TApplicationExtension::kLabel) {
+    gif_blocks::SkipDataBlocks(stream);
+    return;
+  }
+  // Charged before anything is built. Every sub-block of a text becomes a line (the plain
+  // text header counts as one too).
+  int64_t cost = kExtensionCost + (extensions_ ? 0 : kExtensionListCost);
+  if (text) cost += kLineCost * MeasureSubBlocks(stream).count;
+  owner_.ChargeModel(cost);
   std::unique_ptr<TGIFExtension> extension;
-  switch (ReadGIFByte(stream)) {
+  switch (label) {
     case TPlainTextExtension::kLabel:
       extension = std::make_unique<TPlainTextExtension>(owner_);
       break;
@@ -252,18 +312,16 @@ void TGIFFrame::ReadExtension() {
     case TCommentExtension::kLabel:
       extension = std::make_unique<TCommentExtension>(owner_);
       break;
-    case TApplicationExtension::kLabel:
+    default:
       extension = std::make_unique<TApplicationExtension>(owner_);
       break;
-    default:
-      gif_blocks::SkipDataBlocks(stream);
-      return;
   }
   if (!extensions_) extensions_ = std::make_unique<TQxOwnedObjectList<TGIFExtension>>();
   extensions_->Add(std::move(extension));
 }
 
 void TGIFFrame::ReadImage() {
+  owner_.ChargeModel(kFrameCost);
   HasImage = true;
   descriptor_ = std::make_unique<TImageDescriptor>(owner_);
   raster_ = std::make_unique<TRasterData>(owner_);
@@ -284,8 +342,21 @@ void TGIFFrame::ReadImage() {
 }
 
 TBitmap& TGIFFrame::GetBitmap() {
+  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
   Render(*bitmap_, true);
   return *bitmap_;
+}
+
+int64_t TGIFFrame::FillablePixels() const {
+  if (!descriptor_ || !raster_) return 0;
+  return std::min(int64_t{descriptor_->Width} * descriptor_->Height,
+                  TDecoder::MaxPixels(raster_->Stream.Size()));
+}
+
+void TGIFFrame::CheckFillable(int32_t width, int32_t height) const {
+  if (int64_t{width} * height - FillablePixels() > kMaxUnfilledPixels)
+    throw EInvalidGraphicOperation(
+        Format("GIF image data too short for %d x %d pixels", width, height));
 }
 
 // --- GIF data -----------------------------------------------------------------------------
@@ -301,6 +372,25 @@ void ReleaseGIFData(TGIFData* data) {
 void TGIFData::Parse() {
   if (Frames) return;
   if (!Data) throw EInvalidGraphicOperation("No GIF data");
+  try {
+    ParseBlocks();
+  } catch (const EGIFTooManyBlocks&) {
+    parse_failure_ = std::current_exception();
+  } catch (...) {
+    parse_failure_ = std::current_exception();
+    throw;
+  }
+}
+
+void TGIFData::ChargeModel(int64_t bytes) {
+  model_bytes_ += bytes;
+  const int64_t size = Data ? Data->DataSize() : 0;
+  if (model_bytes_ > kModelAllowance + kModelBytesPerFileByte * size)
+    throw EGIFTooManyBlocks(
+        Format("Too many GIF blocks for a file of %lld bytes", static_cast<long long>(size)));
+}
+
+void TGIFData::ParseBlocks() {
   TStream& stream = *Data;
   stream.SetPosition(6);
   ScreenWidth = ReadGIFWord(stream);

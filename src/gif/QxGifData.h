@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "buffers/QxList.h"
+#include "gif/GifSubBlockStream.h"
+#include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "platform/types.h"
 
@@ -16,6 +19,12 @@ namespace vestrel {
 
 class TBitmap;
 class TGIFData;
+
+// "Too many GIF blocks for a file of %d bytes": the model would outgrow the file.
+class EGIFTooManyBlocks : public EInvalidGraphicOperation {
+ public:
+  using EInvalidGraphicOperation::EInvalidGraphicOperation;
+};
 
 // Every read of GIF bytes goes through ReadGIFBytes. It reads count bytes; bytes that the
 // stream does not have (a read past the end of a truncated file) arrive as zeros, so nothing
@@ -56,8 +65,9 @@ namespace gif_blocks {
 void ReadHeaderBlock(TStream& stream, void* dest, int32_t max);
 // One string per non-empty sub-block, up to the terminating empty one.
 void ReadTextBlocks(TStream& stream, std::vector<std::string>& lines);
-// The bytes of all sub-blocks appended to target, up to the terminating empty one.
-void ReadDataBlocks(TStream& stream, TStream& target);
+// The bytes of all sub-blocks written to target from its position (its end), up to the
+// terminating empty one.
+void ReadDataBlocks(TStream& stream, TMemoryStream& target);
 void SkipDataBlocks(TStream& stream);
 }  // namespace gif_blocks
 
@@ -136,14 +146,19 @@ class TImageDescriptor {
   const TColorTable* color_table_ = nullptr;
 };
 
-// The LZW minimum code size and the joined data sub-blocks of one image.
+// The LZW minimum code size and the data sub-blocks of one image. Stream reads the bytes of
+// the sub-blocks, joined, where the owner stores them: the raster is not copied.
 class TRasterData {
  public:
   explicit TRasterData(TGIFData& owner);
 
   uint8_t CodeSize = 0;
-  TMemoryStream Stream;
+  TSubBlockStream Stream;
 };
+
+// A bitmap made for a frame may hold at most this many pixels more than the frame's data can
+// fill; a larger one is refused before it is made.
+constexpr int64_t kMaxUnfilledPixels = int64_t{16} << 20;
 
 // One image with the extensions read since the previous image.
 class TGIFFrame {
@@ -160,6 +175,12 @@ class TGIFFrame {
   void Render(TBitmap& target, bool standalone);
   // The frame rendered afresh into its own bitmap.
   TBitmap& GetBitmap();
+
+  // The most pixels the frame's data can fill: its own, as far as its raster can expand.
+  int64_t FillablePixels() const;
+  // Raises EInvalidGraphicOperation "GIF image data too short for %d x %d pixels" when a
+  // bitmap of that size would have more than kMaxUnfilledPixels that the data cannot fill.
+  void CheckFillable(int32_t width, int32_t height) const;
 
   TGIFData& Owner() { return owner_; }
   const TImageDescriptor* Descriptor() const { return descriptor_.get(); }
@@ -180,7 +201,7 @@ class TGIFFrame {
   void DrawPlainText(TBitmap& target);
 
   TGIFData& owner_;
-  std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TBitmap> bitmap_;  // made at the first rendering into it
   std::unique_ptr<TImageDescriptor> descriptor_;
   std::unique_ptr<TRasterData> raster_;
   std::unique_ptr<TQxOwnedObjectList<TGIFExtension>> extensions_;
@@ -198,6 +219,15 @@ class TGIFData {
 
   // Builds the model once. Raises "No GIF data" when no bytes were ever stored.
   void Parse();
+  // What ended the parse early (null when it reached the trailer or has not run).
+  std::exception_ptr ParseFailure() const { return parse_failure_; }
+  // Notes heap that the model is about to take beside the stored bytes. The model may take
+  // kModelBytesPerFileByte per stored byte and kModelAllowance, so that a file of tiny blocks
+  // cannot make it outgrow the file. Beyond that it raises EGIFTooManyBlocks, and the parse
+  // ends as at a trailer: the frames completed before stay, and nothing more is read.
+  void ChargeModel(int64_t bytes);
+  static constexpr int64_t kModelBytesPerFileByte = 10;
+  static constexpr int64_t kModelAllowance = int64_t{1} << 20;
   // The number of frames; 0 when the parse fails (later calls then answer the frames read
   // before the failure).
   int32_t FrameCount();
@@ -220,6 +250,12 @@ class TGIFData {
   uint8_t ScreenFlags = 0;
   uint8_t BackgroundIndex = 0;
   uint8_t AspectRatio = 0;
+
+ private:
+  void ParseBlocks();
+
+  std::exception_ptr parse_failure_;
+  int64_t model_bytes_ = 0;
 };
 
 // Drops one reference and frees the data at the last; null is ignored.

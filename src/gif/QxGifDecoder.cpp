@@ -20,53 +20,58 @@ constexpr int32_t kMaxCodes = 1 << kMaxCodeSize;
 // The string table. Each entry keeps the last 1 to 8 bytes of its string as one chunk and
 // points (prefix) at the entry holding the string before that chunk, whose own chunk is then
 // full. A string comes out back to front, one chunk copy per 8 bytes, so a short string costs
-// a single copy.
+// a single copy; an entry is made from its base's with one chunk copy too.
 constexpr int32_t kChunk = 8;
 
 template <typename Index>
 struct Dictionary {
-  Index chunk[kMaxCodes][kChunk];
-  uint16_t prefix[kMaxCodes];
-  uint16_t length[kMaxCodes];
-  Index first[kMaxCodes];
+  // All an entry needs in one place: most codes touch just the entry and its base.
+  struct alignas(16) Entry {
+    Index chunk[kChunk];
+    uint16_t prefix;
+    uint16_t length;
+    Index first;
+  };
+  Entry entries[kMaxCodes];
 
-  // Bytes of the last chunk of a string of the given length.
-  static int32_t LastChunk(int32_t length) { return (length - 1) % kChunk + 1; }
+  // The length given to the clear and end codes, longer than any row: the test for a string
+  // that fits the row sends them off the common path.
+  static constexpr uint16_t kSpecial = 0xFFFF;
 
   void SetLiteral(int32_t code) {
-    chunk[code][0] = static_cast<Index>(code);
-    prefix[code] = 0;
-    length[code] = 1;
-    first[code] = static_cast<Index>(code);
+    Entry& e = entries[code];
+    std::memset(e.chunk, 0, sizeof e.chunk);
+    e.chunk[0] = static_cast<Index>(code);
+    e.prefix = 0;
+    e.length = 1;
+    e.first = static_cast<Index>(code);
   }
 
-  // Entry code = the string of base followed by byte.
+  // Entry code = the string of base followed by byte: a copy of the base's entry with the byte
+  // after its last chunk. When that chunk is full, the new entry starts a chunk of its own
+  // after it (the copied bytes beyond the first are then left over, never read as part of the
+  // string).
   void Add(int32_t code, int32_t base, Index byte) {
-    const int32_t tail = LastChunk(length[base]);
-    if (tail < kChunk) {
-      std::memcpy(chunk[code], chunk[base], sizeof chunk[code]);
-      chunk[code][tail] = byte;
-      prefix[code] = prefix[base];
-    } else {
-      chunk[code][0] = byte;
-      prefix[code] = static_cast<uint16_t>(base);
-    }
-    length[code] = static_cast<uint16_t>(length[base] + 1);
-    first[code] = first[base];
+    Entry& e = entries[code];
+    e = entries[base];
+    // A string of length n has n % kChunk bytes in its last chunk, or a full one.
+    const uint32_t at = e.length % kChunk;
+    e.chunk[at] = byte;
+    if (at == 0) e.prefix = static_cast<uint16_t>(base);
+    ++e.length;
   }
 
   // Writes the string of code to out[0 .. length). Up to kChunk - 1 entries after it are
   // overwritten too: out must have that much room, and they must not matter yet.
   void Expand(int32_t code, Index* out) const {
-    Index* end = out + length[code];
-    const int32_t tail = LastChunk(length[code]);
-    std::memcpy(end - tail, chunk[code], sizeof chunk[code]);
-    end -= tail;
-    code = prefix[code];
+    const Entry* e = &entries[code];
+    // The last chunk holds 1 to kChunk bytes; the ones before it are full.
+    Index* end = out + ((e->length - 1u) & ~uint32_t{kChunk - 1});
+    std::memcpy(end, e->chunk, sizeof e->chunk);
     while (end > out) {
+      e = &entries[e->prefix];
       end -= kChunk;
-      std::memcpy(end, chunk[code], sizeof chunk[code]);
-      code = prefix[code];
+      std::memcpy(end, e->chunk, sizeof e->chunk);
     }
   }
 };
@@ -106,8 +111,9 @@ class RowWriter {
   // The index buffer of the current row: width entries and room for a chunk beyond.
   Index* Row() { return row_.data(); }
 
-  // Hands over the finished row and moves to the next; answers false after the last row.
-  bool EndRow() {
+  // Hands over the finished row and moves to the next; answers false after the last row. (Kept
+  // out of the decoding loop, which needs its registers for itself.)
+  [[gnu::noinline]] bool EndRow() {
     WriteRow(width_);
     NextRow();
     return !done_;
@@ -138,16 +144,28 @@ class RowWriter {
   void WriteRow(int32_t count) {
     const int64_t y = int64_t{row_index_} + offset_.Y;
     if (direct_) {
-      if (y >= target_.Height() || offset_.X >= target_.Width()) return;
-      const int32_t n = std::min<int32_t>(count, target_.Width() - offset_.X);
-      uint8_t* out = target_.ScanLine(static_cast<int32_t>(y)) + 3 * int64_t{offset_.X};
-      const Index* in = row_.data();
+      // Only the columns that fall inside the target's row.
+      if (y < 0 || y >= target_.Height()) return;
+      const int64_t first = std::max<int64_t>(0, -int64_t{offset_.X});
+      const int64_t end = std::min<int64_t>(count, int64_t{target_.Width()} - offset_.X);
+      if (first >= end) return;
+      const int32_t n = static_cast<int32_t>(end - first);
+      uint8_t* out = target_.ScanLine(static_cast<int32_t>(y)) + 3 * (offset_.X + first);
+      const Index* in = row_.data() + first;
       const uint32_t* bgr = bgr_.data();
       if (!has_transparency_) {
-        // Four-byte stores; the spare byte lands on the next pixel, written right after.
-        for (int32_t i = 0; i + 1 < n; ++i, out += 3)
+        // Four-byte stores; the spare byte lands on the next pixel, written right after. The
+        // last pixel's may not pass the row's end.
+        int32_t i = 0;
+        for (; i + 4 < n; i += 4, out += 12) {
           std::memcpy(out, &bgr[in[i]], 4);
-        if (n > 0) Store3(out, bgr[in[n - 1]]);
+          std::memcpy(out + 3, &bgr[in[i + 1]], 4);
+          std::memcpy(out + 6, &bgr[in[i + 2]], 4);
+          std::memcpy(out + 9, &bgr[in[i + 3]], 4);
+        }
+        for (; i + 1 < n; ++i, out += 3)
+          std::memcpy(out, &bgr[in[i]], 4);
+        Store3(out, bgr[in[n - 1]]);
       } else {
         const Index transparent = static_cast<Index>(transparent_);
         for (int32_t i = 0; i < n; ++i, out += 3)
@@ -187,6 +205,30 @@ class RowWriter {
   std::vector<uint32_t> bgr_;  // blue, green, red in the low three bytes, per index
 };
 
+// Writes the string of code at the end of the current row (remaining entries before its end)
+// and on the next rows as needed; answers the entries then left in the row (0 once every row
+// is done). For strings that do not fit before the row's end.
+template <typename Index>
+int32_t PutAcrossRows(const Dictionary<Index>& d, int32_t code, int32_t remaining, int32_t width,
+                      Index* spill, RowWriter<Index>& out) {
+  if (out.Done()) return 0;
+  d.Expand(code, spill);
+  Index* const row_end = out.Row() + width;
+  const Index* p = spill;
+  for (int32_t left = d.entries[code].length; left > 0;) {
+    const int32_t n = std::min(left, remaining);
+    std::memcpy(row_end - remaining, p, sizeof(Index) * static_cast<size_t>(n));
+    p += n;
+    left -= n;
+    remaining -= n;
+    if (remaining == 0) {
+      if (!out.EndRow()) return 0;
+      remaining = width;
+    }
+  }
+  return remaining;
+}
+
 }  // namespace
 
 TDecoder::TDecoder(int32_t code_size, TStream& stream) : stream_(stream) {
@@ -197,6 +239,10 @@ TDecoder::TDecoder(int32_t code_size, TStream& stream) : stream_(stream) {
   clear_code_ = 1 << code_size;
   end_code_ = clear_code_ + 1;
   stream_.SetPosition(0);
+}
+
+int64_t TDecoder::MaxPixels(int64_t raster_bytes) {
+  return (std::max<int64_t>(raster_bytes, 0) * 8 * kMaxCodes + kMaxCodeSize - 1) / kMaxCodeSize;
 }
 
 void TDecoder::Refill() {
@@ -235,127 +281,165 @@ void TDecoder::Decode(TBitmap& target, int32_t width, int32_t height, bool inter
     Run<uint16_t>(target, width, height, interlaced, transparent_index, offset, colors);
 }
 
+TDecoder::BitFill TDecoder::FillBits(uint64_t bits, int32_t count, int32_t need) {
+  if (buffer_count_ - buffer_index_ >= 8) {
+    // As many whole bytes as fit.
+    uint64_t v;
+    std::memcpy(&v, buffer_ + buffer_index_, 8);
+    buffer_index_ += (63 - count) >> 3;
+    return {bits | v << count, count | 56};
+  }
+  // Byte by byte near the end of the buffer, refilling (and failing) only when a code needs
+  // more bytes.
+  while (count < need) {
+    if (buffer_index_ >= buffer_count_) Refill();
+    bits |= static_cast<uint64_t>(buffer_[buffer_index_++]) << count;
+    count += 8;
+  }
+  return {bits, count};
+}
+
 template <typename Index>
 void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
                    int32_t transparent_index, TPoint offset, const TColorTable& colors) {
-  auto dictionary = std::make_unique<Dictionary<Index>>();
-  Dictionary<Index>& d = *dictionary;
+  using Table = Dictionary<Index>;
+  auto dictionary = std::make_unique<Table>();
+  Table& d = *dictionary;
   for (int32_t i = 0; i < clear_code_; ++i)
     d.SetLiteral(i);
+  d.entries[clear_code_].length = Table::kSpecial;
+  d.entries[end_code_].length = Table::kSpecial;
   auto writer = std::make_unique<RowWriter<Index>>(target, width, height, interlaced,
                                                    transparent_index, offset, colors, clear_code_);
   RowWriter<Index>& out = *writer;
   // Strings that run over the end of a row are unpacked here first.
   auto spill = std::make_unique<Index[]>(kMaxCodes + kChunk);
 
-  // The loop keeps its state in locals: the bit reader, the row being filled, the table.
+  // The loop keeps its state in locals, so that it can stay in registers: the bit reader, the
+  // table's size, the room left in the row. Slow paths take and answer values.
   const int32_t clear_code = clear_code_;
   const int32_t end_code = end_code_;
   uint64_t bits = bit_buffer_;
   int32_t bit_count = bits_left_;
-  Index* const row = out.Row();
-  int32_t column = 0;
-  bool done = out.Done();
+  int32_t code_size = min_code_size_ + 1;
+  uint32_t code_mask = (1u << code_size) - 1;
+  int32_t next_code = end_code + 1;
+  int32_t old_code = 0;
+  // The row is filled up to row_end - remaining; remaining is 0 once every row is done.
+  Index* const row_end = out.Row() + width;
+  int32_t remaining = out.Done() ? 0 : width;
 
-  // Makes sure bit_count >= need. With 8 bytes in the buffer it loads as many whole bytes as
-  // fit; otherwise byte by byte, refilling (and failing) only when a code needs more bytes.
-  auto fill_bits = [&](int32_t need) {
-    if (buffer_count_ - buffer_index_ >= 8) {
-      uint64_t v;
-      std::memcpy(&v, buffer_ + buffer_index_, 8);
-      bits |= v << bit_count;
-      buffer_index_ += (63 - bit_count) >> 3;
-      bit_count |= 56;
-      return;
-    }
-    while (bit_count < need) {
-      if (buffer_index_ >= buffer_count_) Refill();
-      bits |= static_cast<uint64_t>(buffer_[buffer_index_++]) << bit_count;
-      bit_count += 8;
-    }
-  };
+  // The unread bytes of the read-ahead buffer, kept in locals too; FillBits and Refill work
+  // on the members.
+  const uint8_t* in = buffer_ + buffer_index_;
+  const uint8_t* in_end = buffer_ + buffer_count_;
   auto read_code = [&]() {
-    if (bit_count < code_size_) fill_bits(code_size_);
-    const int32_t code = static_cast<int32_t>(bits & ((1u << code_size_) - 1));
-    bits >>= code_size_;
-    bit_count -= code_size_;
+    if (bit_count < code_size) {
+      buffer_index_ = static_cast<int32_t>(in - buffer_);
+      const BitFill fill = FillBits(bits, bit_count, code_size);
+      bits = fill.bits;
+      bit_count = fill.count;
+      in = buffer_ + buffer_index_;
+      in_end = buffer_ + buffer_count_;
+    }
+    const int32_t code = static_cast<int32_t>(bits & code_mask);
+    bits >>= code_size;
+    bit_count -= code_size;
     return code;
   };
-  // Writes the string of code at the current column, continuing on the next rows as needed.
+  // Writes the string of code after what the row holds. A string shorter than the room left
+  // is unpacked in place; its chunk copies may run up to kChunk - 1 entries further, inside
+  // the row buffer's spare room, where the next strings go.
   auto put = [&](int32_t code) {
-    const int32_t length = d.length[code];
-    if (length <= width - column) {
-      d.Expand(code, row + column);
-      column += length;
-      if (column == width) {
-        column = 0;
-        done = !out.EndRow();
-      }
-      return;
-    }
-    Index* p = spill.get();
-    d.Expand(code, p);
-    int32_t left = length;
-    while (left > 0 && !done) {
-      const int32_t n = std::min(left, width - column);
-      std::memcpy(row + column, p, sizeof(Index) * static_cast<size_t>(n));
-      p += n;
-      left -= n;
-      column += n;
-      if (column == width) {
-        column = 0;
-        done = !out.EndRow();
-      }
+    const int32_t length = d.entries[code].length;
+    if (length < remaining) {
+      d.Expand(code, row_end - remaining);
+      remaining -= length;
+    } else {
+      remaining = PutAcrossRows(d, code, remaining, width, spill.get(), out);
     }
   };
-
-  // The start is the state a clear code leaves.
-  code_size_ = min_code_size_ + 1;
-  int32_t next_code = end_code + 1;
-  int32_t code_limit = 1 << code_size_;
-  int32_t old_code = 0;
-  bool after_clear = true;
-  try {
-    int32_t code = read_code();
-    while (code != end_code) {
-      if (code == clear_code) {
-        code_size_ = min_code_size_ + 1;
-        next_code = end_code + 1;
-        code_limit = 1 << code_size_;
-        do {
-          code = read_code();
-        } while (code == clear_code);
-        if (code == end_code) throw EStreamError("Invalid stream format");
-        after_clear = true;
-      }
-      if (after_clear) {
-        // The first code of a table is a literal; one that is not reads as index 0.
-        if (code >= next_code) code = 0;
-        after_clear = false;
-      } else if (code <= next_code) {
-        // A code equal to next_code is the previous string plus its own first byte.
-        const Index first = code < next_code ? d.first[code] : d.first[old_code];
-        // A full table stays as it is until the next clear code (a deferred clear).
-        if (next_code < kMaxCodes) {
-          d.Add(next_code, old_code, first);
-          ++next_code;
-          if (next_code >= code_limit && code_size_ < kMaxCodeSize) {
-            ++code_size_;
-            code_limit <<= 1;
-          }
-        }
-      } else {
-        throw EStreamError("Invalid stream format");
-      }
-      if (!done) put(code);
-      old_code = code;
+  // Entry next_code = the string of old_code followed by byte; codes widen when the table
+  // reaches the next power of two, up to 12 bits. A full table stays as it is until the next
+  // clear code (a deferred clear).
+  auto add = [&](Index byte) {
+    if (next_code == kMaxCodes) return;
+    d.Add(next_code, old_code, byte);
+    if (++next_code == static_cast<int32_t>(code_mask) + 1 && code_size < kMaxCodeSize) {
+      ++code_size;
+      code_mask = (1u << code_size) - 1;
+    }
+  };
+  // After a clear code (any number of them), the table restarts with a literal; one that is
+  // not reads as index 0. No entry is made for it.
+  auto restart = [&](int32_t code) {
+    code_size = min_code_size_ + 1;
+    code_mask = (1u << code_size) - 1;
+    next_code = end_code + 1;
+    while (code == clear_code)
       code = read_code();
+    if (code == end_code) throw EStreamError("Invalid stream format");
+    if (code >= next_code) code = 0;
+    put(code);
+    old_code = code;
+  };
+
+  try {
+    // The start is the state a clear code leaves, but the end code may come at once.
+    int32_t code = read_code();
+    if (code != end_code) {
+      restart(code);
+      for (;;) {
+        // Any code, taking every path there is.
+        code = read_code();
+        if (code >= next_code) {
+          // The string not yet in the table: the previous one plus its own first byte.
+          if (code > next_code) throw EStreamError("Invalid stream format");
+          add(d.entries[old_code].first);
+          put(code);
+        } else {
+          const typename Table::Entry& entry = d.entries[code];
+          if (entry.length == Table::kSpecial) {
+            if (code == end_code) break;
+            restart(code);
+            continue;
+          }
+          put(code);
+          add(entry.first);
+        }
+        old_code = code;
+        // Then as many codes as take the common path: a known string that fits the row,
+        // from buffered bytes. This loop calls nothing, so that its state can stay in
+        // registers. It tops the reader up to 56 or more bits for every code, whether the
+        // code needs them or not (a branch on the bits left would go either way
+        // unpredictably), and leaves the first code it cannot take unread for the loop above.
+        while (in_end - in >= 8) {
+          uint64_t v;
+          std::memcpy(&v, in, 8);
+          const uint64_t topped = bits | v << bit_count;
+          code = static_cast<int32_t>(topped & code_mask);
+          if (code >= next_code) break;
+          const typename Table::Entry& entry = d.entries[code];
+          if (entry.length >= remaining) break;
+          bits = topped >> code_size;
+          in += (63 - bit_count) >> 3;
+          bit_count = (bit_count | 56) - code_size;
+          d.Expand(code, row_end - remaining);
+          remaining -= entry.length;
+          add(entry.first);
+          old_code = code;
+        }
+      }
     }
   } catch (...) {
-    out.EndPartialRow(column);
+    code_size_ = code_size;
+    buffer_index_ = static_cast<int32_t>(in - buffer_);
+    out.EndPartialRow(width - remaining);
     throw;
   }
-  out.EndPartialRow(column);
+  code_size_ = code_size;
+  buffer_index_ = static_cast<int32_t>(in - buffer_);
+  out.EndPartialRow(width - remaining);
   // Whole unread bytes go back to the buffer, so ReadByte and ReadCode carry on from here.
   buffer_index_ -= std::min(bit_count >> 3, buffer_index_);
   bit_buffer_ = static_cast<uint32_t>(bits & ((1u << (bit_count & 7)) - 1));

@@ -27,18 +27,30 @@ class TDecoder {
   // target with the frame's top-left pixel at offset, up to the end code. Pixels whose index
   // is transparent_index (-1: none) leave the target as it was; indices beyond the colour
   // table are black. A 24-bit target is written straight into its rows; any other goes
-  // through its canvas. Pixels outside the target, and pixels beyond the frame's last row,
-  // are dropped. Pixels written before an error stay.
+  // through its canvas. Pixels outside the target (on any side: the offset may be negative),
+  // and pixels beyond the frame's last row, are dropped. Pixels written before an error stay.
   void Decode(TBitmap& target, int32_t width, int32_t height, bool interlaced,
               int32_t transparent_index, TPoint offset, const TColorTable& colors);
 
   int32_t CodeSize() const { return code_size_; }
+
+  // The most pixels raster_bytes bytes of LZW data can decode to. No string is longer than
+  // the 4096-entry table, and codes that reach strings of up to 2^w pixels are w bits wide:
+  // at most 4096 pixels per 12 bits.
+  static int64_t MaxPixels(int64_t raster_bytes);
 
  private:
   template <typename Index>
   void Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
            int32_t transparent_index, TPoint offset, const TColorTable& colors);
   void Refill();
+  // At least need bits in the reader: bits and count as given, with more bytes added above
+  // (as many as fit when the buffer has 8, else one at a time, refilling as needed).
+  struct BitFill {
+    uint64_t bits;
+    int32_t count;
+  };
+  BitFill FillBits(uint64_t bits, int32_t count, int32_t need);
 
   int32_t min_code_size_;
   int32_t code_size_;

@@ -16,6 +16,7 @@ void TGIFFrame::Render(TBitmap& target, bool standalone) {
   if (!colors) throw EInvalidGraphicOperation("No color table");
   TPoint offset{descriptor.Left, descriptor.Top};
   if (standalone) {
+    CheckFillable(descriptor.Width, descriptor.Height);
     target.SetSize(descriptor.Width, descriptor.Height);
     offset = TPoint{};
     target.SetPalette(colors->MakePalette());

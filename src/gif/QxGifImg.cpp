@@ -28,6 +28,15 @@ TQxTimerPool* SharedTimerPool() {
   return Pool().get();
 }
 
+// The handler of an image's trigger; a type of its own, so that the image can tell its trigger
+// from one that took over its handle.
+struct AnimationHandler {
+  TGIFImage* image;
+  void operator()(TQxTimerPool* sender, int32_t handle, int32_t interval, int32_t elapsed) const {
+    image->AnimationTick(sender, handle, interval, elapsed);
+  }
+};
+
 TGIFImage::TGIFImage() {
   data_ = new TGIFData;
   data_->AddRef();
@@ -35,26 +44,35 @@ TGIFImage::TGIFImage() {
     Pool() = std::make_unique<TQxTimerPool>();
     Pool()->DefEnabled = false;
   }
-  trigger_handle_ = Pool()->AddTrigger(
-      10, [this](TQxTimerPool* sender, int32_t handle, int32_t interval, int32_t elapsed) {
-        AnimationTick(sender, handle, interval, elapsed);
-      });
+  trigger_handle_ = Pool()->AddTrigger(10, AnimationHandler{this});
 }
 
 TGIFImage::~TGIFImage() {
   ReleaseGIFData(data_);
-  if (Pool() && trigger_handle_ != -1) {
-    Pool()->RemoveTrigger(trigger_handle_);
+  if (!Pool() || trigger_handle_ == -1) return;
+  // A client may have removed the trigger through the pool already, and its handle may have
+  // gone to another image since: only a trigger that still calls this image is removed, and
+  // nothing its removal raises leaves the destructor.
+  try {
+    TQxTimerPool& pool = *Pool();
+    const TTrigger* own = pool.ForEachTrigger(
+        [this](TTrigger& trigger, intptr_t) {
+          const auto* handler = trigger.OnTrigger.target<AnimationHandler>();
+          return !(trigger.Handle() == trigger_handle_ && handler && handler->image == this);
+        },
+        0);
+    if (own) pool.RemoveTrigger(trigger_handle_);
     // A pool that is delivering a tick right now goes when the tick has ended, unless an image
     // made meanwhile has a trigger in it.
-    if (Pool()->TriggerCount() == 0) {
-      if (!Pool()->Ticking())
+    if (pool.TriggerCount() == 0) {
+      if (!pool.Ticking())
         Pool().reset();
       else
-        Pool()->AfterTick([] {
+        pool.AfterTick([] {
           if (Pool() && Pool()->TriggerCount() == 0) Pool().reset();
         });
     }
+  } catch (...) {
   }
 }
 

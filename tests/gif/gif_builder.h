@@ -67,6 +67,31 @@ inline Bytes LzwEncode(const Bytes& indices, int min_code_size, bool clear_when_
   return out.bytes();
 }
 
+// The densest LZW data there is (minimum code size 2, every pixel index 0): after the clear
+// code and a literal, each code is the one about to be defined, so strings grow by one pixel
+// per code until the table is full; then the longest string (4091 pixels) is repeated at 12
+// bits a code, the table kept full (a deferred clear). Stops, with the end code, once at least
+// `pixels` pixels are out.
+inline Bytes LzwBomb(int64_t pixels) {
+  CodeWriter out;
+  int size = 3, next = 6;
+  out.Put(4, size);
+  out.Put(0, size);
+  int64_t written = 1, length = 1;
+  while (written < pixels) {
+    if (next < 4096) {
+      out.Put(next, size);
+      ++length;
+      if (++next >= (1 << size) && size < 12) ++size;
+    } else {
+      out.Put(4095, 12);
+    }
+    written += length;
+  }
+  out.Put(5, size);
+  return out.bytes();
+}
+
 // Cuts data into sub-blocks of at most 255 bytes and adds the terminating empty block.
 inline Bytes SubBlocks(const Bytes& data) {
   Bytes out;

@@ -62,11 +62,12 @@ const std::map<std::string, std::string>& DeliberateDifferences() {
       // code and meets it.
       {"wuffs-art-pixel-data-too-much-bad-lzw.gif", "Invalid stream format"},
       // The file ends before the trailer, so the parse fails; loading swallows the failure
-      // and the first frame count is 0, so no frame is selected. (The reference reads the
-      // first image on its own; its minimum code size of 0 or 1 would be refused here too.)
-      {"nsgif-afl-000341.gif", "List index out of bounds (-1)"},
-      {"nsgif-afl-000532.gif", "List index out of bounds (-1)"},
-      {"nsgif-afl-000595.gif", "List index out of bounds (-1)"},
+      // and the first frame count is 0, so no frame is selected, and the parse error is
+      // reported. (The reference reads the first image on its own; its minimum code size of 0
+      // or 1 would be refused here too.)
+      {"nsgif-afl-000341.gif", "Invalid GIF format seperator: $0"},
+      {"nsgif-afl-000532.gif", "Invalid GIF format seperator: $0"},
+      {"nsgif-afl-000595.gif", "Invalid GIF format seperator: $0"},
   };
   return differences;
 }

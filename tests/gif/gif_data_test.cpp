@@ -182,6 +182,62 @@ TEST(TGIFData, CountsZeroFramesOnTheFirstFailedParseAndTheCompletedFramesLater) 
   EXPECT_EQ(data->FrameCount(), 1);
 }
 
+// count copies of block.
+Bytes Repeated(const Bytes& block, size_t count) {
+  Bytes out;
+  for (size_t i = 0; i < count; ++i)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+TEST(TGIFData, KeepsItsModelWithinTheFilesBudget) {
+  // Frames of a few bytes each: those that fit the budget stay, and the parse ends there.
+  const Bytes frame = GifBuilder(1, 1).Image(0, 0, 1, 1, {0}).SoFar();
+  const Bytes tiny_frame(frame.begin() + 13, frame.end());
+  auto many = Load(GifBuilder(1, 1, kFourColors).Raw(Repeated(tiny_frame, 200000)).Finish());
+  const int32_t kept = many->FrameCount();
+  EXPECT_GT(kept, 1000);
+  EXPECT_LT(kept, 200000);
+  EXPECT_EQ(ParseError(*many), "");  // the parse ended quietly, as at a trailer
+  ASSERT_NE(many->ParseFailure(), nullptr);
+  EXPECT_EQ(FrameOf(*many, kept - 1).Size.X, 1);
+
+  // Blocks that each keep an object, in front of the first image: no frame is complete.
+  const struct {
+    const char* what;
+    Bytes blocks;
+  } cases[] = {
+      {"empty comments", Repeated({0x21, 0xFE, 0}, 200000)},
+      {"control extensions", Repeated({0x21, 0xF9, 0, 0}, 200000)},
+      {"one-byte lines", Repeated({1, 'x'}, 300000)},
+  };
+  for (const auto& c : cases) {
+    Bytes blocks = c.blocks;
+    if (blocks[0] == 1) {
+      blocks.insert(blocks.begin(), {0x21, 0xFE});
+      blocks.push_back(0);
+    }
+    const Bytes file = GifBuilder(1, 1, kFourColors).Raw(blocks).Raw(tiny_frame).Finish();
+    auto data = Load(file);
+    EXPECT_EQ(data->FrameCount(), 0) << c.what;
+    try {
+      std::rethrow_exception(data->ParseFailure());
+    } catch (const EGIFTooManyBlocks& error) {
+      EXPECT_EQ(error.Message(),
+                "Too many GIF blocks for a file of " + std::to_string(file.size()) + " bytes")
+          << c.what;
+    }
+  }
+
+  // A file of ordinary blocks is far from its budget.
+  GifBuilder ordinary(16, 16, kFourColors);
+  for (int i = 0; i < 2000; ++i)
+    ordinary.ControlExtension(5, 0, false).Comment({"frame"}).Image(0, 0, 4, 4, Bytes(16, 1));
+  auto data = Load(ordinary.Finish());
+  EXPECT_EQ(data->FrameCount(), 2000);
+  EXPECT_EQ(data->ParseFailure(), nullptr);
+}
+
 TEST(TGIFData, ChecksFrameIndices) {
   GifBuilder gif(1, 1, kFourColors);
   for (int i = 0; i < 3; ++i)
@@ -259,6 +315,37 @@ TEST(GifBlocks, ReadAndSkipDataBlocksUpToTheEmptyBlock) {
   std::vector<std::string> lines;
   gif_blocks::ReadTextBlocks(stream, lines);
   EXPECT_EQ(lines, (std::vector<std::string>{"ab", "c"}));
+}
+
+TEST(TSubBlockStream, ReadsTheJoinedBytesWhereTheyAre) {
+  const Bytes bytes = {3, 'a', 'b', 'c', 1, 'd', 2, 'e', 'f', 0, 9};
+  TSubBlockStream stream(bytes.data(), bytes.data() + bytes.size());
+  EXPECT_EQ(stream.Size(), 6);
+  EXPECT_EQ(stream.StoredBytes(), 10);
+  char out[8] = {};
+  EXPECT_EQ(stream.Read(out, 2), 2);
+  EXPECT_EQ(stream.Read(out + 2, 8), 4);
+  EXPECT_EQ(std::string(out, 6), "abcdef");
+  EXPECT_EQ(stream.Read(out, 1), 0);
+  // Back and forth.
+  stream.SetPosition(3);
+  EXPECT_EQ(stream.Read(out, 2), 2);
+  EXPECT_EQ(std::string(out, 2), "de");
+  stream.SetPosition(1);
+  EXPECT_EQ(stream.Read(out, 1), 1);
+  EXPECT_EQ(out[0], 'b');
+  EXPECT_THROW(stream.Write(out, 1), EStreamError);
+
+  // A chain cut short holds the bytes up to the end, wherever the cut is.
+  const int64_t joined_bytes_by_cut[] = {0, 0, 1, 2, 3, 3, 4, 4, 5, 6};
+  for (size_t length = 0; length < std::size(joined_bytes_by_cut); ++length) {
+    TSubBlockStream cut(bytes.data(), bytes.data() + length);
+    const int64_t size = joined_bytes_by_cut[length];
+    EXPECT_EQ(cut.Size(), size) << length;
+    char all[16] = {};
+    EXPECT_EQ(cut.Read(all, 16), size) << length;
+    EXPECT_EQ(std::string(all, static_cast<size_t>(size)), std::string("abcdef", size)) << length;
+  }
 }
 
 TEST(ReadGIFBytes, ReadsZerosPastTheEnd) {

@@ -277,6 +277,47 @@ TEST(TDecoder, PlacesTheFrameAtItsOffsetAndDropsWhatFallsOutside) {
   }
 }
 
+TEST(TDecoder, DropsWhatFallsLeftOfOrAboveTheTarget) {
+  // A 3 x 3 frame at (-2, -1) on a 4 x 3 target: two columns and one row fall outside.
+  Frame frame;
+  frame.width = 3;
+  frame.height = 3;
+  frame.offset = TPoint{-2, -1};
+  const Bytes codes = LzwEncode({0, 1, 2, 3, 0, 1, 2, 3, 0}, 2);
+  for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pfDevice}) {
+    auto bitmap = DecodeInto(codes, frame, 4, 3, format);
+    EXPECT_EQ(Row(*bitmap, 0), Colors({1, -1, -1, -1}));
+    EXPECT_EQ(Row(*bitmap, 1), Colors({0, -1, -1, -1}));
+    EXPECT_EQ(Row(*bitmap, 2), Colors({-1, -1, -1, -1}));
+  }
+  // Entirely outside on every side.
+  for (TPoint offset : {TPoint{-3, 0}, TPoint{0, -3}, TPoint{4, 0}, TPoint{0, 3}}) {
+    frame.offset = offset;
+    auto bitmap = DecodeInto(codes, frame, 4, 3);
+    for (int y = 0; y < 3; ++y)
+      EXPECT_EQ(Row(*bitmap, y), Colors({-1, -1, -1, -1}));
+  }
+}
+
+TEST(TDecoder, BoundsThePixelsOfTheDensestData) {
+  // Rows of 4091 pixels: the longest string. Only the last row lands on the 1-row target, so
+  // it shows whether the data reached that far.
+  const int width = 4091;
+  for (int64_t rows : {1, 2000, 20000}) {
+    const Bytes bomb = testing::LzwBomb(width * rows);
+    EXPECT_LE(width * rows, TDecoder::MaxPixels(static_cast<int64_t>(bomb.size()))) << rows;
+    Frame frame;
+    frame.width = width;
+    frame.height = static_cast<int>(rows);
+    frame.offset = TPoint{0, static_cast<int32_t>(1 - rows)};
+    auto bitmap = DecodeInto(bomb, frame, width, 1);
+    EXPECT_EQ(bitmap->GetPixel(width - 1, 0), ColorOf(0)) << rows;
+  }
+  // At 12 bits a code, no more than 4096 pixels each.
+  EXPECT_EQ(TDecoder::MaxPixels(3), 8192);
+  EXPECT_EQ(TDecoder::MaxPixels(0), 0);
+}
+
 TEST(TDecoder, DropsPixelsBeyondTheFramesLastRow) {
   Frame frame;
   frame.width = 2;

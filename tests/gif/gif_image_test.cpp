@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "gif/GifScreenRender.h"
 #include "gif/QxTimer.h"
@@ -148,6 +150,26 @@ TEST(TGIFImage, APoolWhoseLastImageGoesDuringATickGoesWhenTheTickEnds) {
   pool->OnAllTriggers = nullptr;
   successor.reset();
   EXPECT_EQ(SharedTimerPool(), nullptr);
+}
+
+TEST(TGIFImage, GoesQuietlyWhenItsTriggerWasRemovedBeforeIt) {
+  auto first = std::make_unique<TGIFImage>();
+  TQxTimerPool* pool = SharedTimerPool();
+  const int32_t handle = first->TriggerHandle();
+  pool->RemoveTrigger(handle);
+  // The free handle goes to the next image; the first image's end must leave that trigger.
+  auto second = std::make_unique<TGIFImage>();
+  ASSERT_EQ(second->TriggerHandle(), handle);
+  first.reset();  // an exception here would end the program
+  EXPECT_EQ(pool->TriggerCount(), 1);
+  EXPECT_NO_THROW(pool->FindTrigger(handle));
+  second.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);
+
+  auto alone = std::make_unique<TGIFImage>();
+  SharedTimerPool()->RemoveTrigger(alone->TriggerHandle());
+  alone.reset();
+  EXPECT_EQ(SharedTimerPool(), nullptr);  // no trigger left: the pool went too
 }
 
 TEST(TGIFImage, SavesExactlyTheBytesItLoaded) {
@@ -411,6 +433,82 @@ TEST(RenderFirstFrameOnScreen, FailsForAFileWithoutFrames) {
   TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
   TBitmap bitmap;
   EXPECT_THROW(RenderFirstFrameOnScreen(stream, bitmap), EListError);
+}
+
+std::string RenderError(const Bytes& bytes) {
+  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+  TBitmap bitmap;
+  return ErrorOf([&] { RenderFirstFrameOnScreen(stream, bitmap); });
+}
+
+TEST(RenderFirstFrameOnScreen, NamesTheParseErrorWhenLoadingSelectedNoFrame) {
+  Bytes file = GifBuilder(2, 1, kColors).Image(0, 0, 2, 1, {0, 1}).SoFar();
+  file.push_back(0x2E);
+  EXPECT_EQ(RenderError(file), "Invalid GIF format seperator: $2E");
+}
+
+TEST(RenderFirstFrameOnScreen, RefusesAPictureMostlyBeyondItsData) {
+  // A frame whose raster is 2 bytes fills at most 5462 pixels; up to 16 Mi more may be blank.
+  const Bytes one_pixel = testing::LzwEncode({1}, 2);
+  const struct {
+    int screen_width, screen_height, left, top, width, height;
+    bool refused;
+  } cases[] = {
+      {4096, 4096, 0, 0, 1, 1, false}, {4097, 4096, 0, 0, 1, 1, true},
+      {1, 1, 4095, 4095, 1, 1, false}, {1, 1, 4096, 4095, 1, 1, true},
+      {1, 1, 0, 0, 4100, 4100, true},
+  };
+  for (const auto& c : cases) {
+    GifBuilder gif(c.screen_width, c.screen_height, kColors);
+    gif.ImageWithCodes(c.left, c.top, c.width, c.height, one_pixel, 2);
+    TGIFData data;
+    data.Data = std::make_unique<TMemoryStream>();
+    const Bytes file = gif.Finish();
+    data.Data->WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+    const TGIFFrame& frame = data.Frame(0);
+    const int32_t width = std::max(c.screen_width, c.left + c.width);
+    const int32_t height = std::max(c.screen_height, c.top + c.height);
+    const std::string error = ErrorOf([&] { frame.CheckFillable(width, height); });
+    EXPECT_EQ(error, c.refused ? "GIF image data too short for " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels"
+                               : "")
+        << width << " x " << height;
+  }
+  // The check comes before the bitmap is made, and for the frame's own bitmap too.
+  const Bytes file =
+      GifBuilder(1, 1, kColors).ImageWithCodes(0, 0, 65535, 65535, one_pixel, 2).Finish();
+  EXPECT_EQ(RenderError(file), "GIF image data too short for 65535 x 65535 pixels");
+  TGIFImage image;
+  LoadBytes(image, file);
+  EXPECT_EQ(ErrorOf([&] { image.CurrentBitmap(); }),
+            "GIF image data too short for 65535 x 65535 pixels");
+}
+
+TEST(RenderFirstFrameOnScreen, DrawsAPictureItsDataCanFill) {
+  // 4096 x 4097 pixels of LZW data at its densest: far beyond 16 Mi pixels, and filled.
+  const Bytes bomb = testing::LzwBomb(int64_t{4096} * 4097);
+  const Bytes file = GifBuilder(1, 1, kColors).ImageWithCodes(0, 0, 4096, 4097, bomb, 2).Finish();
+  TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
+  TBitmap bitmap;
+  RenderFirstFrameOnScreen(stream, bitmap);
+  EXPECT_EQ(bitmap.GetPixel(4095, 4096), kRed);
+}
+
+TEST(RenderFirstFrameOnScreen, EndsEveryCutOfAFileInAnErrorOrAPicture) {
+  const Bytes file =
+      GifBuilder(6, 4, kColors)
+          .Comment({"cut me"})
+          .PlainText(0, 0, 6, 4, 2, 2, 1, 2, {"text"})
+          .Raw({0x21, 0xFF, 11, 'A', 'P', 'P', 'L', 'I', 'C', 'A', 'T', 'I', 'O', 'N', 2, 1, 2, 0})
+          .ControlExtension(5, 3, true)
+          .Image(1, 1, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 2, true, {0xFF, 0xFF00})
+          .Image(0, 0, 6, 4, Bytes(24, 1))
+          .Finish();
+  for (size_t length = 0; length <= file.size(); ++length) {
+    const std::string error =
+        RenderError(Bytes(file.begin(), file.begin() + static_cast<long>(length)));
+    EXPECT_EQ(error.empty(), length == file.size()) << length << ": " << error;
+  }
 }
 
 }  // namespace
