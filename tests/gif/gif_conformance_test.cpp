@@ -169,13 +169,18 @@ TEST_F(GifConformance, FailsCleanlyOnEveryFileTheReferenceRejects) {
       "Can not read stream",
       "No color table",
   };
-  // A file whose parse failed (the failure is swallowed while loading) or found no frame
-  // fails in the frame list's index check; then its parse must fail with a parser's error, or
-  // succeed without a frame.
+  // A load whose parse failed before any frame reports the parser's error; a file without
+  // frames fails in the frame list's index check, and then its parse must fail with a parser's
+  // error or succeed without a frame.
   const char* const no_frame = R"(List index out of bounds \(-1\))";
   const char* const parse_errors[] = {
       R"(Invalid GIF format seperator: \$[0-9A-F]+)",
       "Invalid Buffer Size",
+  };
+  auto is_decoder_error = [&](const std::string& error) {
+    auto matches = [&](const char* pattern) { return Matches(error, pattern); };
+    return std::any_of(std::begin(rendering_errors), std::end(rendering_errors), matches) ||
+           std::any_of(std::begin(parse_errors), std::end(parse_errors), matches);
   };
   int rejected = 0;
   for (const ManifestEntry& entry : GifManifest()) {
@@ -194,9 +199,7 @@ TEST_F(GifConformance, FailsCleanlyOnEveryFileTheReferenceRejects) {
           << "parse: " << parse_error;
       continue;
     }
-    EXPECT_TRUE(std::any_of(std::begin(rendering_errors), std::end(rendering_errors),
-                            [&](const char* pattern) { return Matches(error, pattern); }))
-        << (error.empty() ? "decoded" : error);
+    EXPECT_TRUE(is_decoder_error(error)) << (error.empty() ? "decoded" : error);
   }
   EXPECT_GT(rejected, 20);
 }
