@@ -5,6 +5,10 @@
 // the settings: bit 0 palette output, 1 scan-by-scan display, 2 gray output, 3 fastest decoding,
 // bits 4 and 5 the reduction, 6 decoding with options (margins, forced true colour, row
 // checkpoints), 7 encoding the decoded picture again.
+//
+// Nothing is skipped for its size: the graphic bounds what a file can make it allocate, so run
+// it with memory limits, for example
+//   jpeg_fuzz -rss_limit_mb=2048 -malloc_limit_mb=1100 corpus/ ../shared/testdata/peers/jpeg
 #include <cstddef>
 #include <cstdint>
 
@@ -17,9 +21,6 @@ using namespace vestrel;
 
 namespace {
 
-// Pictures above this many pixels are skipped: they only cost the fuzzer time and memory.
-constexpr int64_t kMaxPixels = int64_t{1} << 22;
-
 void Decode(const uint8_t* data, size_t size) {
   const uint8_t flags = size > 0 ? data[size - 1] : 0;
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
@@ -30,7 +31,6 @@ void Decode(const uint8_t* data, size_t size) {
   image.SetDecodeSpeed(flags & 8 ? TJpegDecodeSpeed::dsFastest : TJpegDecodeSpeed::dsBestQuality);
   image.SetReduceBy(static_cast<TJpegReduction>(flags >> 4 & 3));
   image.LoadFromStream(stream);
-  if (int64_t{image.SharedData().PixelWidth} * image.SharedData().PixelHeight > kMaxPixels) return;
 
   if (flags & 64) {
     TJpegDecodeOptions options;
