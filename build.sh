@@ -164,10 +164,12 @@ cmd_bench() {
   ((found)) || echo "bench: no benchmarks yet"
 }
 
-# Fuzzing runs with libFuzzer's memory limits, so that a decompression bomb is a finding and not
-# a slow run. Seeds: the hostile files the tests generate, the peer pictures and fuzz/corpus/NAME.
+# Fuzzing runs with libFuzzer's memory limits and a time limit per input (the sanitizers slow
+# a decode several times), so that a decompression bomb or a loop is a finding and not a slow
+# run. Seeds: the hostile files the tests generate, the peer pictures and fuzz/corpus/NAME.
 fuzz_rss_limit_mb=2048
 fuzz_malloc_limit_mb=1100
+fuzz_timeout_s=60
 
 cmd_fuzz() {
   [[ $# -eq 2 && $2 =~ ^[0-9]+$ ]] || usage
@@ -189,6 +191,7 @@ cmd_fuzz() {
   done
   "$build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
     -rss_limit_mb="$fuzz_rss_limit_mb" -malloc_limit_mb="$fuzz_malloc_limit_mb" \
+    -timeout="$fuzz_timeout_s" \
     "$corpus" "${seeds[@]}"
 }
 
