@@ -29,31 +29,38 @@ void UnfilterUp(uint8_t* __restrict row, const uint8_t* __restrict raw, int32_t 
     row[i] = static_cast<uint8_t>(row[i] + raw[i]);
 }
 
-// Byte-wise reconstructions for any pixel distance. Left of the first pixel is zero, and so
-// is the upper left (the row above reads as zeros for a first row already).
-void UnfilterSubBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+// Byte-wise reconstructions for any pixel distance. At the start of a row the left and the
+// upper left are zero (the row above reads as zeros for a first row already); a portion that
+// continues a row finds its left in row[-bpp ..].
+void UnfilterSubBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp, bool continued) {
   int32_t i = 0;
-  for (; i < n && i < bpp; ++i)
-    row[i] = raw[i];
+  if (!continued)
+    for (; i < n && i < bpp; ++i)
+      row[i] = raw[i];
   for (; i < n; ++i)
     row[i] = static_cast<uint8_t>(raw[i] + row[i - bpp]);
 }
 
-void UnfilterAverageBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+void UnfilterAverageBytes(uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp,
+                          bool continued) {
   int32_t i = 0;
-  for (; i < n && i < bpp; ++i)
-    row[i] = static_cast<uint8_t>(raw[i] + (row[i] >> 1));
+  if (!continued)
+    for (; i < n && i < bpp; ++i)
+      row[i] = static_cast<uint8_t>(raw[i] + (row[i] >> 1));
   for (; i < n; ++i)
     row[i] = static_cast<uint8_t>(raw[i] + ((row[i - bpp] + row[i]) >> 1));
 }
 
 // The byte above is overwritten by the result; once a filtered byte is used, its place in raw
 // keeps the byte above, where the next pixel finds its upper left.
-void UnfilterPaethBytes(uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
+void UnfilterPaethBytes(uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp,
+                        const uint8_t* upper_left) {
   int32_t i = 0;
   for (; i < n && i < bpp; ++i) {
     const uint8_t above = row[i];
-    row[i] = static_cast<uint8_t>(raw[i] + PaethPredictor(0, above, 0));
+    const uint8_t predicted = upper_left ? PaethPredictor(row[i - bpp], above, upper_left[i])
+                                         : PaethPredictor(0, above, 0);
+    row[i] = static_cast<uint8_t>(raw[i] + predicted);
     raw[i] = above;
   }
   for (; i < n; ++i) {
@@ -113,9 +120,15 @@ void StorePixel(uint8_t* p, __m128i bytes) {
   }
 }
 
+// The pixel left of a portion: zero at the start of a row.
 template <int kBpp>
-void UnfilterSubPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
-  __m128i a = _mm_setzero_si128();
+__m128i LeftPixel(const uint8_t* p, bool continued) {
+  return continued ? LoadPixel<kBpp>(p - kBpp) : _mm_setzero_si128();
+}
+
+template <int kBpp>
+void UnfilterSubPixels(uint8_t* row, const uint8_t* raw, int32_t n, bool continued) {
+  __m128i a = LeftPixel<kBpp>(row, continued);
   for (int32_t i = 0; i < n; i += kBpp) {
     a = _mm_add_epi8(a, LoadPixel<kBpp>(raw + i));
     StorePixel<kBpp>(row + i, a);
@@ -123,9 +136,9 @@ void UnfilterSubPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
 }
 
 template <int kBpp>
-void UnfilterAveragePixels(uint8_t* row, const uint8_t* raw, int32_t n) {
+void UnfilterAveragePixels(uint8_t* row, const uint8_t* raw, int32_t n, bool continued) {
   const __m128i one = _mm_set1_epi8(1);
-  __m128i a = _mm_setzero_si128();
+  __m128i a = LeftPixel<kBpp>(row, continued);
   for (int32_t i = 0; i < n; i += kBpp) {
     const __m128i b = LoadPixel<kBpp>(row + i);
     // avg_epu8 rounds up; take the odd bit of a + b back off to round down.
@@ -148,11 +161,12 @@ inline __m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
 // alone is worked out first and the chain from one pixel to the next stays short. Values stay
 // in 16-bit lanes throughout; the sum is reduced to a byte by masking.
 template <int kBpp>
-void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
+void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n, const uint8_t* upper_left) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i low_byte = _mm_set1_epi16(0xFF);
-  __m128i a = zero;  // left, reconstructed
-  __m128i c = zero;  // upper left
+  __m128i a =
+      _mm_unpacklo_epi8(LeftPixel<kBpp>(row, upper_left != nullptr), zero);  // left, reconstructed
+  __m128i c = upper_left ? _mm_unpacklo_epi8(LoadPixel<kBpp>(upper_left), zero) : zero;
   for (int32_t i = 0; i < n; i += kBpp) {
     const __m128i b = _mm_unpacklo_epi8(LoadPixel<kBpp>(row + i), zero);
     const __m128i x = _mm_unpacklo_epi8(LoadPixel<kBpp>(raw + i), zero);
@@ -179,11 +193,12 @@ void UnfilterPaethPixels(uint8_t* row, const uint8_t* raw, int32_t n) {
 // has them.
 template <int kBpp>
 __attribute__((target("sse4.1"))) void UnfilterPaethPixelsSse41(uint8_t* row, const uint8_t* raw,
-                                                                int32_t n) {
+                                                                int32_t n,
+                                                                const uint8_t* upper_left) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i low_byte = _mm_set1_epi16(0xFF);
-  __m128i a = zero;
-  __m128i c = zero;
+  __m128i a = _mm_unpacklo_epi8(LeftPixel<kBpp>(row, upper_left != nullptr), zero);
+  __m128i c = upper_left ? _mm_unpacklo_epi8(LoadPixel<kBpp>(upper_left), zero) : zero;
   for (int32_t i = 0; i < n; i += kBpp) {
     const __m128i b = _mm_cvtepu8_epi16(LoadPixel<kBpp>(row + i));
     const __m128i x = _mm_cvtepu8_epi16(LoadPixel<kBpp>(raw + i));
@@ -208,61 +223,63 @@ bool HasSse41() {
 }
 
 template <int kBpp>
-void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n) {
+void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n, const uint8_t* upper_left) {
   if (HasSse41())
-    UnfilterPaethPixelsSse41<kBpp>(row, raw, n);
+    UnfilterPaethPixelsSse41<kBpp>(row, raw, n, upper_left);
   else
-    UnfilterPaethPixels<kBpp>(row, raw, n);
+    UnfilterPaethPixels<kBpp>(row, raw, n, upper_left);
 }
 
 #else
 
 template <int kBpp>
-void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n) {
-  UnfilterPaethPixels<kBpp>(row, raw, n);
+void UnfilterPaethFast(uint8_t* row, const uint8_t* raw, int32_t n, const uint8_t* upper_left) {
+  UnfilterPaethPixels<kBpp>(row, raw, n, upper_left);
 }
 
 #endif
 
 // True when the row was handled as whole pixels.
-bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp) {
+bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp,
+                    const uint8_t* upper_left) {
   if (bpp < 3 || bpp == 5 || bpp == 7 || bpp > 8 || n % bpp != 0) return false;
+  const bool continued = upper_left != nullptr;
   switch (filter_type * 16 + bpp) {
     case 1 * 16 + 3:
-      UnfilterSubPixels<3>(row, raw, n);
+      UnfilterSubPixels<3>(row, raw, n, continued);
       return true;
     case 1 * 16 + 4:
-      UnfilterSubPixels<4>(row, raw, n);
+      UnfilterSubPixels<4>(row, raw, n, continued);
       return true;
     case 1 * 16 + 6:
-      UnfilterSubPixels<6>(row, raw, n);
+      UnfilterSubPixels<6>(row, raw, n, continued);
       return true;
     case 1 * 16 + 8:
-      UnfilterSubPixels<8>(row, raw, n);
+      UnfilterSubPixels<8>(row, raw, n, continued);
       return true;
     case 3 * 16 + 3:
-      UnfilterAveragePixels<3>(row, raw, n);
+      UnfilterAveragePixels<3>(row, raw, n, continued);
       return true;
     case 3 * 16 + 4:
-      UnfilterAveragePixels<4>(row, raw, n);
+      UnfilterAveragePixels<4>(row, raw, n, continued);
       return true;
     case 3 * 16 + 6:
-      UnfilterAveragePixels<6>(row, raw, n);
+      UnfilterAveragePixels<6>(row, raw, n, continued);
       return true;
     case 3 * 16 + 8:
-      UnfilterAveragePixels<8>(row, raw, n);
+      UnfilterAveragePixels<8>(row, raw, n, continued);
       return true;
     case 4 * 16 + 3:
-      UnfilterPaethFast<3>(row, raw, n);
+      UnfilterPaethFast<3>(row, raw, n, upper_left);
       return true;
     case 4 * 16 + 4:
-      UnfilterPaethFast<4>(row, raw, n);
+      UnfilterPaethFast<4>(row, raw, n, upper_left);
       return true;
     case 4 * 16 + 6:
-      UnfilterPaethFast<6>(row, raw, n);
+      UnfilterPaethFast<6>(row, raw, n, upper_left);
       return true;
     case 4 * 16 + 8:
-      UnfilterPaethFast<8>(row, raw, n);
+      UnfilterPaethFast<8>(row, raw, n, upper_left);
       return true;
     default:
       return false;
@@ -271,7 +288,7 @@ bool UnfilterPixels(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32
 
 #else
 
-bool UnfilterPixels(uint8_t, uint8_t*, const uint8_t*, int32_t, int32_t) {
+bool UnfilterPixels(uint8_t, uint8_t*, const uint8_t*, int32_t, int32_t, const uint8_t*) {
   return false;
 }
 
@@ -287,7 +304,8 @@ void UseExtendedFilterInstructions(bool use) {
 #endif
 }
 
-void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp) {
+void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp,
+              const uint8_t* upper_left) {
   switch (filter_type) {
     case 0:
       std::memcpy(row, raw, static_cast<size_t>(n));
@@ -298,13 +316,13 @@ void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_
     case 1:
     case 3:
     case 4:
-      if (UnfilterPixels(filter_type, row, raw, n, bpp)) return;
+      if (UnfilterPixels(filter_type, row, raw, n, bpp, upper_left)) return;
       if (filter_type == 1)
-        UnfilterSubBytes(row, raw, n, bpp);
+        UnfilterSubBytes(row, raw, n, bpp, upper_left != nullptr);
       else if (filter_type == 3)
-        UnfilterAverageBytes(row, raw, n, bpp);
+        UnfilterAverageBytes(row, raw, n, bpp, upper_left != nullptr);
       else
-        UnfilterPaethBytes(row, raw, n, bpp);
+        UnfilterPaethBytes(row, raw, n, bpp, upper_left);
       return;
     default:
       throw Exception("Unknown filter type");
