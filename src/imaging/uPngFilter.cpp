@@ -308,7 +308,7 @@ void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_
               const uint8_t* upper_left) {
   switch (filter_type) {
     case 0:
-      std::memcpy(row, raw, static_cast<size_t>(n));
+      if (n > 0) std::memcpy(row, raw, static_cast<size_t>(n));  // an empty row has no bytes
       return;
     case 2:
       UnfilterUp(row, raw, n);
