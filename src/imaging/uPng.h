@@ -167,8 +167,6 @@ class TPngFile {
   std::unique_ptr<TStreamBlocksStream> blocks_;
   std::unique_ptr<TDecompressionStream> inflater_;
   std::unique_ptr<TPngPalBuffer> palette_;
-  // The filter type byte and the filtered bytes of the row portion being read.
-  TByteBuffer filtered_;
 };
 
 }  // namespace vestrel

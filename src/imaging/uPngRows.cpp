@@ -41,6 +41,7 @@ constexpr TRemainderTable kRowRemainders = MakeRemainders(false);
 // Rows are read in portions of at most this many bytes, so that a row buffer grows only with the
 // data that fills it.
 constexpr int32_t kRowPortion = 64 * 1024;
+static_assert(kRowPortion + 1 <= TDecompressionStream::kInPlaceBytes, "a portion is read in place");
 
 // Rows larger than this are refused: a row is held whole while the next one is reconstructed,
 // and one row's worth of data must not make it grow far beyond the bitmap row it fills.
@@ -153,25 +154,25 @@ void TPngFile::ReadRow(int32_t row_bytes, TPngRow& row, int32_t row_index) {
   const int32_t bpp = pixel_bytes_;
   // The previous row of a first row reads as zeros: emptied, the row grows back as zeros.
   if (row_index == 0) row.SetCount(0);
-  // Portions of whole pixels; the first one comes with the filter type byte in front.
+  // Portions of whole pixels, reconstructed straight from the inflater's own buffer; the first
+  // one comes with the filter type byte in front.
   const int32_t portion = kRowPortion / bpp * bpp;
+  uint8_t filter_type = 0;
   uint8_t upper_left[8];
   int32_t done = 0;
   do {
     const int32_t count = std::min(n - done, portion);
-    const int32_t skip = done == 0 ? 1 : 0;
     // A first row grows by doubling, never past its end: at most twice what has arrived.
     if (row.Count() < done + count)
       row.SetCount(std::min(n, std::max(done + count, 2 * row.Count())));
-    filtered_.SetCount(1 + count);
-    inflater_->ReadBuffer(filtered_.Data() + 1 - skip, count + skip);
+    const uint8_t* filtered = inflater_->ReadInPlace(done == 0 ? count + 1 : count);
+    if (done == 0) filter_type = *filtered++;
     uint8_t* out = row.Data() + done;
     // The upper left of the next portion's first pixel is about to be overwritten.
     uint8_t next_upper_left[8];
     const bool more = done + count < n;
     if (more) std::memcpy(next_upper_left, out + count - bpp, static_cast<size_t>(bpp));
-    Unfilter(filtered_.Data()[0], out, filtered_.Data() + 1, count, bpp,
-             done > 0 ? upper_left : nullptr);
+    Unfilter(filter_type, out, filtered, count, bpp, done > 0 ? upper_left : nullptr);
     if (more) std::memcpy(upper_left, next_upper_left, static_cast<size_t>(bpp));
     done += count;
   } while (done < n);

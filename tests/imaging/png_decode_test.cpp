@@ -12,6 +12,7 @@
 
 #include "imaging/png_builder.h"
 #include "imaging/uPng.h"
+#include "imaging/uPngCpu.h"
 #include "imaging/uPngFilter.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -210,8 +211,8 @@ TEST(PngFilterTest, PaethPredictorPrefersLeftThenAbove) {
 // and without the processor's extended instructions.
 class PngFilterSimdTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { UseExtendedFilterInstructions(GetParam()); }
-  void TearDown() override { UseExtendedFilterInstructions(true); }
+  void SetUp() override { UseExtendedInstructions(GetParam()); }
+  void TearDown() override { UseExtendedInstructions(true); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Instructions, PngFilterSimdTest, ::testing::Values(true, false));
@@ -408,6 +409,22 @@ TEST(PngConvertTest, UnsupportedDepthsGiveAnUntouchedBitmapOfTheRightSize) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_EQ(d.bitmap.GetPixel(x, y), RGB(0, 0, 0));
+  // Depths of 0, 3 and 255 for grey and palette: rows of filter bytes alone, or of many bytes.
+  for (uint8_t type : {0, 3})
+    for (uint8_t depth : {0, 3, 255}) {
+      f.color_type = type;
+      f.bit_depth = depth;
+      const int32_t row_bytes = (3 * depth + 7) / 8;
+      Decoded odd;
+      DecodeInto(PngBuilder()
+                     .Ihdr(f)
+                     .Plte({0xFF0000})
+                     .Idat(Bytes(static_cast<size_t>(2 * (row_bytes + 1)), '\0'))
+                     .bytes(),
+                 odd);
+      EXPECT_EQ(odd.error, "") << int(type) << " at depth " << int(depth);
+      EXPECT_EQ(odd.bitmap.GetPixel(2, 1), RGB(0, 0, 0));
+    }
 }
 
 TEST(PngInterlaceTest, EmptyPassesAreSkippedWithoutReading) {
