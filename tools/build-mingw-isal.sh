@@ -6,6 +6,7 @@
 # are already there.
 set -euo pipefail
 
+repo=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 deps=$(cd "$1" && pwd)
 prefix=$deps/isal-mingw
@@ -14,25 +15,11 @@ if [[ -f $prefix/lib/libisal.a && -f $prefix/include/isa-l/igzip_lib.h ]]; then
   exit 0
 fi
 
+source "$repo/tools/debian-source.sh"
 mkdir -p "$deps/src"
 cd "$deps/src"
-if ! compgen -G 'libisal_*.orig.tar.*' >/dev/null; then
-  echo "isal: fetching Debian's libisal source package"
-  apt-get source --download-only -qq libisal 2> >(grep -v 'unsandboxed as root' >&2)
-fi
-tarball=$(compgen -G 'libisal_*.orig.tar.*' | sort | tail -n 1)
 source_dir=$deps/src/isa-l
-if [[ ! -f $source_dir/Makefile.unx ]]; then
-  mkdir -p "$source_dir"
-  tar -xf "$tarball" -C "$source_dir" --strip-components=1
-fi
-
-# Runs a command with its output in a log file, which is shown when the command fails.
-logged() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "isal: failed, see $log" >&2; return 1; }
-}
+tarball=$(debian_source libisal "$source_dir")
 
 echo "isal: building static ISA-L for mingw-w64 from $tarball"
 # The project's own makefile knows mingw-w64 (with nasm for the assembly); only the compression
