@@ -263,17 +263,27 @@ __attribute__((target("sse4.1"))) void PaethPixelsSse41(uint8_t* row, const uint
   PaethPixels<kBpp, TPaethSse41>(row, raw, n, upper_left);
 }
 
-// Sub, Average and Paeth of kBpp-byte pixels in AVX encoding.
-template <int kBpp>
-__attribute__((target("avx"))) void UnfilterPixelsAvx(uint8_t filter_type, uint8_t* row,
-                                                      const uint8_t* raw, int32_t n,
-                                                      const uint8_t* upper_left) {
+#endif
+
+// Sub (1), Average (3) or Paeth (4) of kBpp-byte pixels.
+template <int kBpp, typename Paeth>
+VESTREL_INLINE void UnfilterPixelsWith(uint8_t filter_type, uint8_t* row, const uint8_t* raw,
+                                       int32_t n, const uint8_t* upper_left) {
   if (filter_type == 1)
     SubPixels<kBpp>(row, raw, n, upper_left != nullptr);
   else if (filter_type == 3)
     AveragePixels<kBpp>(row, raw, n, upper_left != nullptr);
   else
-    PaethPixels<kBpp, TPaethSse41>(row, raw, n, upper_left);
+    PaethPixels<kBpp, Paeth>(row, raw, n, upper_left);
+}
+
+#if defined(VESTREL_FILTERS_SSE41)
+
+template <int kBpp>
+__attribute__((target("avx"))) void UnfilterPixelsAvx(uint8_t filter_type, uint8_t* row,
+                                                      const uint8_t* raw, int32_t n,
+                                                      const uint8_t* upper_left) {
+  UnfilterPixelsWith<kBpp, TPaethSse41>(filter_type, row, raw, n, upper_left);
 }
 
 #endif
@@ -286,12 +296,7 @@ void UnfilterPixelsOf(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int
   if (UseAvx()) return UnfilterPixelsAvx<kBpp>(filter_type, row, raw, n, upper_left);
   if (filter_type == 4 && UseSse41()) return PaethPixelsSse41<kBpp>(row, raw, n, upper_left);
 #endif
-  if (filter_type == 1)
-    SubPixels<kBpp>(row, raw, n, upper_left != nullptr);
-  else if (filter_type == 3)
-    AveragePixels<kBpp>(row, raw, n, upper_left != nullptr);
-  else
-    PaethPixels<kBpp, TPaethSse2>(row, raw, n, upper_left);
+  UnfilterPixelsWith<kBpp, TPaethSse2>(filter_type, row, raw, n, upper_left);
 }
 
 #undef VESTREL_INLINE
