@@ -46,11 +46,12 @@ class TDecodeTarget {
     }
   }
 
-  // Rows 0 to y exist afterwards; they are added at least half as many at a time as there are,
-  // so that growing costs time in proportion to the final size.
+  // Rows 0 to y exist afterwards; their number at least doubles at a time, so that growing
+  // costs time in proportion to the final size, and the old and the new bitmap together stay
+  // within three times the rows decoded.
   void Reach(int32_t y, int32_t height) {
     if (y < rows_) return;
-    SetRows(std::min(height, std::max(y + 1, rows_ + rows_ / 2)));
+    SetRows(std::min(height, std::max(y + 1, 2 * rows_)));
   }
 
   void SetRows(int32_t rows) {
