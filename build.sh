@@ -7,7 +7,8 @@
 #   ./build.sh fuzz NAME SECONDS    build one libFuzzer target with clang and run it
 #
 # Each command first installs what is missing (tools/setup.sh, as root). Build folders live in
-# build/: native, asan, mingw, release, fuzz, plus deps (libjpeg for mingw) and wine (the prefix).
+# build/: native, asan, mingw, release, fuzz, plus deps (libjpeg and ISA-L for mingw) and wine
+# (the prefix).
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -41,13 +42,16 @@ build_asan() {
   cmake --build "$build/asan" -j"$jobs"
 }
 
-# The Windows build: mingw-w64, static, with libjpeg built from Debian's sources once.
+# The Windows build: mingw-w64, static, with libjpeg and ISA-L built from Debian's sources once.
 build_mingw() {
   tools/build-mingw-jpeg.sh "$build/deps"
+  tools/build-mingw-isal.sh "$build/deps"
   configure "$build/mingw" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DJPEG_INCLUDE_DIR="$build/deps/jpeg-mingw/include" \
-    -DJPEG_LIBRARY="$build/deps/jpeg-mingw/lib/libjpeg.a"
+    -DJPEG_LIBRARY="$build/deps/jpeg-mingw/lib/libjpeg.a" \
+    -DISAL_INCLUDE_DIR="$build/deps/isal-mingw/include" \
+    -DISAL_LIBRARY="$build/deps/isal-mingw/lib/libisal.a"
   cmake --build "$build/mingw" -j"$jobs" "$@"
 }
 

@@ -1,7 +1,8 @@
 // Decoding speed of the PNG reader against libpng, in one run, on the larger peer PNGs and on
 // large images generated at start-up (encoded with libpng). Both decoders produce the same
 // 24-bit blue-green-red bitmap; the table at the end gives libpng's time over ours (above 1:
-// we are faster) and the reader's own heap use beyond the bitmap.
+// we are faster), the share of the reader's time that is its own work (all but inflating) and
+// its heap use beyond the bitmap.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -25,6 +26,7 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "platform/zlib_stream.h"
 
 namespace {
 
@@ -215,7 +217,7 @@ bool DecodeLibpng(const Bytes& data, TBitmap& bitmap) {
 }
 
 // The image data alone, joined from the IDAT chunks, and its inflated size: the part of the
-// work both decoders hand to zlib.
+// work the decoders hand to their inflaters.
 Bytes JoinedImageData(const Bytes& png, size_t& inflated_size) {
   Bytes joined;
   size_t at = 8;
@@ -245,15 +247,16 @@ Bytes JoinedImageData(const Bytes& png, size_t& inflated_size) {
   return joined;
 }
 
-void InflateAll(const Bytes& joined, Bytes& out) {
-  z_stream z{};
-  inflateInit(&z);
-  z.next_in = const_cast<Bytef*>(joined.data());
-  z.avail_in = static_cast<uInt>(joined.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  inflate(&z, Z_FINISH);
-  inflateEnd(&z);
+// The reader's own decompression stream on the joined data, read in place in portions of the
+// size the row reader uses at most.
+void InflateAll(const Bytes& joined, size_t inflated_size) {
+  vestrel::TReadOnlyMemoryStream source(joined.data(), static_cast<int64_t>(joined.size()));
+  vestrel::TDecompressionStream inflater(source);
+  for (size_t left = inflated_size; left > 0;) {
+    const size_t n = std::min<size_t>(left, 64 * 1024);
+    benchmark::DoNotOptimize(inflater.ReadInPlace(static_cast<int32_t>(n)));
+    left -= n;
+  }
 }
 
 // --- Benchmarks and the comparison table ---
@@ -281,14 +284,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %14s %14s %9s %13s %14s\n", "image", "vestrel cpu ms", "libpng cpu ms",
-                "speed-up", "inflate share", "extra heap KB");
+    std::printf("\n%-44s %14s %14s %9s %9s %14s\n", "image", "vestrel cpu ms", "libpng cpu ms",
+                "speed-up", "own work", "extra heap KB");
     for (const auto& [image, by] : times_) {
       if (!by.count("Vestrel") || !by.count("Libpng")) continue;
       const double ours = by.at("Vestrel"), theirs = by.at("Libpng");
       const double inflating = by.count("Inflate") ? by.at("Inflate") : 0;
-      std::printf("%-44s %14.3f %14.3f %8.2fx %12.0f%% %14.1f\n", image.c_str(), ours, theirs,
-                  theirs / ours, 100 * inflating / theirs, ExtraHeap()[image] / 1024.0);
+      std::printf("%-44s %14.3f %14.3f %8.2fx %8.0f%% %14.1f\n", image.c_str(), ours, theirs,
+                  theirs / ours, 100 * (ours - inflating) / ours, ExtraHeap()[image] / 1024.0);
     }
   }
 
@@ -328,16 +331,13 @@ void RegisterImage(const TestImage& image) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(png->size()));
   })->Unit(benchmark::kMillisecond);
-  // zlib alone on the same data: how much of the work is inflating.
+  // The reader's inflater alone on the same data: how much of its work is inflating.
   size_t inflated_size = 0;
   auto joined = std::make_shared<Bytes>(JoinedImageData(image.png, inflated_size));
   benchmark::RegisterBenchmark(("Inflate/" + name).c_str(), [joined, inflated_size](
                                                                 benchmark::State& state) {
-    Bytes out(inflated_size + 1);
-    for (auto _ : state) {
-      InflateAll(*joined, out);
-      benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+      InflateAll(*joined, inflated_size);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("Libpng/" + name).c_str(), [png](benchmark::State& state) {
     TBitmap bitmap;

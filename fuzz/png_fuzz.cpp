@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the PNG reader: opening, then both conversions. Every failure must
 // be one of the library's exceptions; anything else (a crash, a sanitizer report, a foreign
-// exception) is a finding.
+// exception) is a finding. Nothing is skipped: the reader bounds its own memory and time, so run
+// it with libFuzzer's limits, for example -rss_limit_mb=2048 -malloc_limit_mb=1100.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,15 +9,6 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-
-namespace {
-
-// Images are decoded only up to these sizes so that a run stays fast; larger dimensions are
-// still opened and checked.
-constexpr int64_t kMaxPixels = int64_t{1} << 22;
-constexpr int32_t kMaxRowBytes = 1 << 24;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vestrel;
@@ -26,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.SetPosition(0);
     TPngFile png;
     png.OpenStream(stream);
-    if (int64_t{png.Width()} * png.Height() > kMaxPixels || png.RowBytes() > kMaxRowBytes) return 0;
     TBitmap bitmap;
     TBitmap alpha;
     png.ConvertWithAlpha(bitmap, &alpha);

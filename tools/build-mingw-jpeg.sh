@@ -13,25 +13,11 @@ if [[ -f $prefix/lib/libjpeg.a && -f $prefix/include/jpeglib.h ]]; then
   exit 0
 fi
 
+source "$repo/tools/debian-source.sh"
 mkdir -p "$deps/src"
 cd "$deps/src"
-if ! compgen -G 'libjpeg-turbo_*.orig.tar.gz' >/dev/null; then
-  echo "jpeg: fetching Debian's libjpeg-turbo source package"
-  apt-get source --download-only -qq libjpeg-turbo 2> >(grep -v 'unsandboxed as root' >&2)
-fi
-tarball=$(compgen -G 'libjpeg-turbo_*.orig.tar.gz' | sort | tail -n 1)
 source_dir=$deps/src/libjpeg-turbo
-if [[ ! -f $source_dir/CMakeLists.txt ]]; then
-  mkdir -p "$source_dir"
-  tar -xzf "$tarball" -C "$source_dir" --strip-components=1
-fi
-
-# Runs a command with its output in a log file, which is shown when the command fails.
-logged() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "jpeg: failed, see $log" >&2; return 1; }
-}
+tarball=$(debian_source libjpeg-turbo "$source_dir")
 
 echo "jpeg: building static libjpeg for mingw-w64 from $tarball"
 # An absolute install prefix is needed: without one, configuring for Windows on Linux fails.

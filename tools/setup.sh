@@ -11,9 +11,9 @@ packages=(
   wine wine64 xvfb x11-apps imagemagick fonts-wine fonts-dejavu-core fonts-liberation
   # native build, tests, benchmarks and fuzzers
   g++ clang cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev
-  # apt-get source, for the libjpeg-turbo sources of the mingw build
-  dpkg-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libisal-dev
+  # apt-get source and make, for the libjpeg-turbo and ISA-L sources of the mingw build
+  dpkg-dev make
 )
 
 missing=()
@@ -22,7 +22,8 @@ for package in "${packages[@]}"; do
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 
-# The libjpeg-turbo sources come from Debian's source archive, which needs a deb-src entry.
+# The libjpeg-turbo and ISA-L sources come from Debian's source archive, which needs a deb-src
+# entry.
 has_deb_src() {
   grep -qsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
     /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources

@@ -18,9 +18,19 @@ void TSeparatedStream::StartSeparations() {
 
 void TSeparatedStream::AddSeparation(int32_t size, int32_t offset) {
   if (!adding_) throw Exception("not in the adding separation state");
-  starts_.Add(size_);
-  sizes_.Add(size);
-  offsets_.Add(offset);
+  // All three lists take the block or none does: a list that ran out of memory takes back
+  // what the others took, and shrinking never allocates.
+  const int32_t n = BlockCount();
+  try {
+    starts_.Add(size_);
+    sizes_.Add(size);
+    offsets_.Add(offset);
+  } catch (...) {
+    starts_.SetCount(n);
+    sizes_.SetCount(n);
+    offsets_.SetCount(n);
+    throw;
+  }
   size_ += size;
 }
 
@@ -30,10 +40,12 @@ void TSeparatedStream::EndSeparations() {
 }
 
 int32_t TSeparatedStream::CurrentBlock() const {
-  const int32_t n = BlockCount();
-  for (int32_t k = 1; k < n; ++k)
-    if (position_ < starts_[k]) return k - 1;
-  return n - 1;
+  // The starts never decrease, so a binary search finds the last one not beyond the position:
+  // a stream of many small blocks is read in time linear in its size.
+  const int32_t* first = starts_.Data();
+  const int32_t* last = first + BlockCount();
+  const int32_t k = static_cast<int32_t>(std::upper_bound(first, last, position_) - first);
+  return k > 0 ? k - 1 : 0;
 }
 
 int32_t TSeparatedStream::Read(void* buffer, int32_t count) {

@@ -50,9 +50,8 @@ class TPngPalBuffer : public TBuffer {
   void FillElements(void* p, TFillKind kind, int32_t n) override;
 };
 
-// One row while it is read: the previous row's reconstructed bytes, then the filter type
-// byte and the filtered bytes just read. Afterwards its first bytes hold the reconstructed row,
-// which is the previous row of the next one.
+// The reconstructed bytes of the last row read, the previous row of the next one, which is
+// reconstructed over them in place.
 class TPngRow : public TByteBuffer {};
 
 // Where the interlaced walk stands.
@@ -95,7 +94,7 @@ class TPngFile {
   bool ConvertWithAlpha(TBitmap& bitmap, TBitmap* alpha_bitmap);
 
   // The chunk walk: the first chunk after the signature, or the one after chunk. False at the
-  // end of the stream. Chunk lengths of 2^31 or more raise "Invalid file".
+  // end of the stream and at a chunk length of 2^31 or more, past which no chunk can be found.
   bool NextChunk(bool first, TPngChunk& chunk);
   // Walks from the first chunk to the first one of kind.
   bool FindChunk(TPngChunkKind kind, TPngChunk& chunk);
@@ -108,7 +107,8 @@ class TPngFile {
   uint32_t ReadLongBE(TPngChunkReader* reader = nullptr);
 
   void LoadPalette();
-  // Joins the first run of IDAT chunks and opens the inflater on it, once.
+  // Joins the first run of IDAT chunks and opens the inflater on it, once. Raises
+  // EInvalidOperation unless a file was opened successfully.
   void OpenImageData();
   void ComputeGeometry();
 
@@ -116,7 +116,8 @@ class TPngFile {
   bool NextRow(bool first, TPngRow& row, int32_t& y);
   bool NextInterlacedRow(bool first, TPngRow& row, TInterlacePosition& position);
   // Reads the row_bytes bytes of a row (row_index 0 starts an image or pass) and reconstructs
-  // them into the first row_bytes bytes of row.
+  // them into row, which then holds them. A wide row is read a portion at a time and row grows
+  // with what arrives.
   void ReadRow(int32_t row_bytes, TPngRow& row, int32_t row_index);
 
   int32_t Width() const { return width_; }
@@ -137,10 +138,16 @@ class TPngFile {
 
  private:
   void Open(TStream& stream, std::unique_ptr<TStream> owned);
+  // Bytes of filtered rows (filter type bytes included) that the header promises.
+  int64_t FilteredBytes() const;
+  void DecodeRows(TBitmap& bitmap, TBitmap* alpha_bitmap);
 
   TStream* stream_ = nullptr;
   std::unique_ptr<TStream> owned_stream_;
   int64_t stream_size_ = 0;
+  // Set once OpenStream has validated the whole header: a file whose opening failed half-way
+  // is never converted with what it left behind.
+  bool opened_ = false;
 
   int32_t width_ = 0;
   int32_t height_ = 0;

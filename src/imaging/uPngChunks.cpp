@@ -1,5 +1,6 @@
 // The PNG file structure: signature, chunk walk, CRC-checked reads of IHDR and PLTE, and the
 // joining of the image data.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -65,6 +66,7 @@ void TPngFile::CloseStream() {
   owned_stream_.reset();
   stream_ = nullptr;
   stream_size_ = 0;
+  opened_ = false;
   palette_.reset();
 }
 
@@ -91,16 +93,10 @@ void TPngFile::Open(TStream& stream, std::unique_ptr<TStream> owned) {
   uint8_t signature[8];
   if (stream_->Read(signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
     invalid_file();
+  // A cut chunk header is reported as the read error it is.
   TPngChunk chunk;
-  bool found = false;
-  try {
-    found = NextChunk(true, chunk);
-  } catch (const EReadError&) {
-    throw;  // a cut chunk header is reported as such
-  } catch (const Exception&) {
+  if (!NextChunk(true, chunk) || ChunkKindOf(chunk.ChunkType) != TPngChunkKind::ckIHDR)
     invalid_file();
-  }
-  if (!found || ChunkKindOf(chunk.ChunkType) != TPngChunkKind::ckIHDR) invalid_file();
 
   // The 13 header bytes are read whatever the chunk's length says; EndChunkRead then skips the
   // rest of a longer chunk or steps back over the excess of a shorter one.
@@ -127,6 +123,7 @@ void TPngFile::Open(TStream& stream, std::unique_ptr<TStream> owned) {
   if (interlace_method_ > 1) RaiseOpenError(3);
   if (color_type_ == 3) LoadPalette();
   ComputeGeometry();
+  opened_ = true;
 }
 
 bool TPngFile::NextChunk(bool first, TPngChunk& chunk) {
@@ -139,7 +136,9 @@ bool TPngFile::NextChunk(bool first, TPngChunk& chunk) {
   uint8_t header[8];
   stream_->ReadBuffer(header, 8);
   const uint32_t length = BigEndian32(header);
-  if (length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) RaiseOpenError(0);
+  // Such a length is outside the format: nothing after it can be located, so the walk ends
+  // here, and rubbish after a complete image does not take the image with it.
+  if (length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
   chunk.Length = static_cast<int32_t>(length);
   std::memcpy(chunk.ChunkType, header + 4, 4);
   chunk.DataPos = static_cast<int32_t>(position + 8);
@@ -212,17 +211,21 @@ void TPngFile::LoadPalette() {
 
 void TPngFile::OpenImageData() {
   if (inflater_) return;
-  if (!stream_) throw EInvalidOperation("No PNG file is open");
+  if (!opened_) throw EInvalidOperation("No PNG file is open");
   // Built aside and kept only when complete, so that a failed walk can be retried.
   auto blocks = std::make_unique<TStreamBlocksStream>(*stream_);
   blocks->BeginBlocks();
   try {
     TPngChunk chunk;
     bool more = FindChunk(TPngChunkKind::ckIDAT, chunk);
-    // Only the first run of consecutive IDAT chunks holds the image.
+    // Only the first run of consecutive IDAT chunks holds the image. A block holds what the
+    // stream has of its chunk, not what the chunk's length claims; after it, a chunk header cut
+    // by the end of the stream ends the run.
     while (more && ChunkKindOf(chunk.ChunkType) == TPngChunkKind::ckIDAT) {
-      blocks->AddBlock(chunk.DataPos, chunk.Length);
-      more = NextChunk(false, chunk);
+      blocks->AddBlock(chunk.DataPos, static_cast<int32_t>(std::min<int64_t>(
+                                          chunk.Length, stream_size_ - chunk.DataPos)));
+      const int64_t next = int64_t{chunk.DataPos} + chunk.Length + 4;
+      more = next + 8 <= stream_size_ && NextChunk(false, chunk);
     }
   } catch (...) {
     blocks->EndBlocks();

@@ -32,8 +32,9 @@ class TPngPixelConverter {
  private:
   TRowRoutine dense_ = nullptr;
   TRowRoutine sparse_ = nullptr;
-  // Blue, green and red of each sample value (bytes 0 to 2) for palette and low-depth grey.
-  uint32_t lut_[256] = {};
+  // Blue, green and red of each sample value (bytes 0 to 2) for palette and low-depth grey,
+  // followed, for depths below 8, by the 3 x 8 / depth colour bytes of each byte value.
+  uint32_t lut_[256 + 256 * 24 / 4] = {};
 };
 
 }  // namespace vestrel

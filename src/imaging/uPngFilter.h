@@ -5,16 +5,17 @@
 
 namespace vestrel {
 
-// Reconstructs one row of n bytes in place. On entry row holds the previous row's
-// reconstructed bytes (zeros for the first row of an image or pass), on return this row's.
-// raw holds the n filtered bytes; it serves as scratch space and is changed. bpp is the byte
-// distance to the corresponding byte of the pixel on the left. A filter type above 4 raises
-// "Unknown filter type".
-void Unfilter(uint8_t filter_type, uint8_t* row, uint8_t* raw, int32_t n, int32_t bpp);
-
-// Whether the filters may use instructions beyond the baseline where the processor has them
-// (the default). Switching them off lets tests check the baseline code on any processor.
-void UseExtendedFilterInstructions(bool use);
+// Reconstructs n bytes of a row in place. On entry row holds the previous row's reconstructed
+// bytes (zeros for the first row of an image or pass), on return this row's. raw holds the n
+// filtered bytes. bpp is the byte distance to the corresponding byte of the pixel on the left.
+// A filter type above 4 raises "Unknown filter type".
+//
+// A row may be reconstructed in portions of whole pixels. A portion that starts a row passes
+// no upper_left: left of it everything reads as zero. A portion that continues one passes the
+// previous row's bpp bytes just left of it in upper_left, and row[-bpp .. -1] must hold this
+// row's reconstructed bytes there.
+void Unfilter(uint8_t filter_type, uint8_t* row, const uint8_t* raw, int32_t n, int32_t bpp,
+              const uint8_t* upper_left = nullptr);
 
 // The Paeth predictor of left a, above b and upper left c: whichever is nearest to
 // a + b - c, ties going to a, then b.

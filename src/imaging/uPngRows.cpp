@@ -1,5 +1,7 @@
 // Row geometry (with the Adam7 passes) and the walks that read and reconstruct rows.
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "imaging/uPng.h"
 #include "imaging/uPngAdam7.h"
@@ -36,9 +38,19 @@ constexpr TRemainderTable MakeRemainders(bool columns) {
 constexpr TRemainderTable kColumnRemainders = MakeRemainders(true);
 constexpr TRemainderTable kRowRemainders = MakeRemainders(false);
 
-// Rows larger than this are refused, so that the row buffer (two rows) stays within the
-// bitmap's own limit and every row size fits in 32 bits.
-constexpr int64_t kMaxRowBytes = TBitmap::kMaxPixelBytes / 2;
+// Rows are read in portions of at most this many bytes, so that a row buffer grows only with the
+// data that fills it.
+constexpr int32_t kRowPortion = 64 * 1024;
+static_assert(kRowPortion + 1 <= TDecompressionStream::kInPlaceBytes, "a portion is read in place");
+
+// Rows larger than this are refused: a row is held whole while the next one is reconstructed,
+// and one row's worth of data must not make it grow far beyond the bitmap row it fills.
+constexpr int64_t kMaxRowBytes = int64_t{32} << 20;
+
+// Taller pictures are refused, as by other decoders: every row costs time of its own, so a
+// picture of a few pixels per row and hundreds of millions of rows, which a small file can hold,
+// would take minutes.
+constexpr int32_t kMaxHeight = 1000000;
 
 }  // namespace
 
@@ -73,9 +85,10 @@ void TPngFile::ComputeGeometry() {
   SamplesPerPixel(color_type_);  // validates the colour type first
 
   // Refuse what could never be decoded before anything is allocated for it: dimensions of
-  // 2^31 or more, a 24-bit bitmap beyond the platform's limit, rows beyond the row limit.
+  // 2^31 or more, a 24-bit bitmap beyond the platform's limit, rows beyond the row limit, more
+  // rows than the height limit.
   const int64_t bitmap_row = (int64_t{width_} * 3 + 3) / 4 * 4;
-  const bool too_large = width_ < 0 || height_ < 0 ||
+  const bool too_large = width_ < 0 || height_ < 0 || height_ > kMaxHeight ||
                          (height_ > 0 && bitmap_row > TBitmap::kMaxPixelBytes / height_) ||
                          RowBytesFor(width_, color_type_, bit_depth_) > kMaxRowBytes;
   if (too_large)
@@ -137,13 +150,32 @@ bool TPngFile::NextInterlacedRow(bool first, TPngRow& row, TInterlacePosition& p
 }
 
 void TPngFile::ReadRow(int32_t row_bytes, TPngRow& row, int32_t row_index) {
-  // Layout: [previous row, reconstructed in place][filter type][filtered bytes].
   const int32_t n = row_bytes;
-  row.SetCount(2 * n + 1);
-  if (row_index == 0) row.FillBytes(0);
-  uint8_t* data = row.Data();
-  inflater_->ReadBuffer(data + n, n + 1);
-  Unfilter(data[n], data, data + n + 1, n, pixel_bytes_);
+  const int32_t bpp = pixel_bytes_;
+  // The previous row of a first row reads as zeros: emptied, the row grows back as zeros.
+  if (row_index == 0) row.SetCount(0);
+  // Portions of whole pixels, reconstructed straight from the inflater's own buffer; the first
+  // one comes with the filter type byte in front.
+  const int32_t portion = kRowPortion / bpp * bpp;
+  uint8_t filter_type = 0;
+  uint8_t upper_left[8];
+  int32_t done = 0;
+  do {
+    const int32_t count = std::min(n - done, portion);
+    // A first row grows by doubling, never past its end: at most twice what has arrived.
+    if (row.Count() < done + count)
+      row.SetCount(std::min(n, std::max(done + count, 2 * row.Count())));
+    const uint8_t* filtered = inflater_->ReadInPlace(done == 0 ? count + 1 : count);
+    if (done == 0) filter_type = *filtered++;
+    uint8_t* out = row.Data() + done;
+    // The upper left of the next portion's first pixel is about to be overwritten.
+    uint8_t next_upper_left[8];
+    const bool more = done + count < n;
+    if (more) std::memcpy(next_upper_left, out + count - bpp, static_cast<size_t>(bpp));
+    Unfilter(filter_type, out, filtered, count, bpp, done > 0 ? upper_left : nullptr);
+    if (more) std::memcpy(upper_left, next_upper_left, static_cast<size_t>(bpp));
+    done += count;
+  } while (done < n);
 }
 
 }  // namespace vestrel

@@ -6,7 +6,7 @@
 // indices and colour table; everything else becomes 24 bits per pixel.
 //
 // Every size is checked before anything is allocated: uncompressed pixel data must be present
-// in the stream, and run-length data must be large enough to plausibly describe the picture.
+// in the stream, and the runs of run-length data must fill a large picture (skips fill nothing).
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -14,6 +14,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/palette.h"
 #include "platform/stream.h"
 
 namespace vestrel {
@@ -22,10 +23,9 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-// Run-length data can describe many pixels per byte (an escape skips up to 255 x 255 pixels in
-// four bytes). Pictures claiming more pixels than this per compressed byte are refused.
-constexpr int64_t kMaxRlePixelsPerByte = 16384;
-constexpr int64_t kMinRlePixelBudget = 1 << 20;
+// Run-length data can skip any number of pixels in a few bytes: pictures of more pixels than this
+// are refused unless the runs in their data fill every pixel.
+constexpr int64_t kMaxUnfilledRlePixels = int64_t{1} << 24;
 
 [[noreturn]] void Invalid(const char* reason) {
   throw EInvalidGraphic(Format("Bitmap image is not valid: %s", reason));
@@ -208,16 +208,15 @@ int64_t StoredRowBytes(const BmpHeader& h) {
   return (int64_t{h.width} * h.bits + 31) / 32 * 4;
 }
 
-// Refuses pictures whose pixel data the stream cannot hold, before anything is allocated.
+bool IsRunLength(const BmpHeader& h) {
+  return h.compression == kRle8 || h.compression == kRle4;
+}
+
+// Refuses uncompressed pictures whose pixel data the stream cannot hold, before anything is
+// allocated. The row size times the height may pass 64 bits: it is compared by division.
 void CheckPixelData(const BmpHeader& h, int64_t available) {
-  if (h.compression == kRle8 || h.compression == kRle4) {
-    if (available <= 0) Invalid("pixel data missing");
-    const int64_t pixels = int64_t{h.width} * h.height;
-    if (pixels > std::max(kMinRlePixelBudget, available * kMaxRlePixelsPerByte))
-      Invalid("run-length data too short for the picture size");
-  } else if (available < StoredRowBytes(h) * h.height) {
-    Invalid("pixel data truncated");
-  }
+  if (available <= 0) Invalid("pixel data missing");
+  if (!IsRunLength(h) && StoredRowBytes(h) > available / h.height) Invalid("pixel data truncated");
 }
 
 // Copies stored rows (each padded to four bytes) into the bitmap, widening packed pixels.
@@ -244,17 +243,14 @@ void ReadUncompressed(TStream& stream, const BmpHeader& h, TBitmap& bitmap) {
   }
 }
 
-// Decodes RLE8 or RLE4 data into indices. Pixels the data skips or never reaches keep index 0.
-// Data that runs past the picture is clipped; data that ends early leaves the rest as it is.
-void ReadRunLength(TStream& stream, const BmpHeader& h, TBitmap& bitmap) {
-  const int64_t available = stream.Size() - stream.Position();
-  std::vector<uint8_t> data(static_cast<size_t>(available));
-  ReadExactly(stream, data.data(), available, "pixel data truncated");
-
+// Decodes RLE8 or RLE4 data into the indices of bitmap, or only counts when bitmap is null;
+// returns the number of pixels the runs fill. Pixels the data skips or never reaches are not
+// filled and keep index 0. Runs are clipped at the end of their row, and the column never moves
+// past it; data that ends early leaves the rest as it is.
+int64_t DecodeRunLength(const std::vector<uint8_t>& data, const BmpHeader& h, TBitmap* bitmap) {
   const bool four = h.compression == kRle4;
-  auto put = [&](int32_t x, int32_t y, uint8_t index) {
-    if (x >= h.width || y >= h.height) return;
-    uint8_t* row = bitmap.ScanLine(h.height - 1 - y);
+  auto put = [&](int64_t x, int64_t y, uint8_t index) {
+    uint8_t* row = bitmap->ScanLine(static_cast<int32_t>(h.height - 1 - y));
     if (!four) {
       row[x] = index;
     } else if (x % 2) {
@@ -263,15 +259,23 @@ void ReadRunLength(TStream& stream, const BmpHeader& h, TBitmap& bitmap) {
       row[x / 2] = static_cast<uint8_t>((row[x / 2] & 0x0F) | index << 4);
     }
   };
+  auto nibble = [four](int k, uint8_t byte) {
+    return four ? static_cast<uint8_t>(k % 2 ? byte & 0x0F : byte >> 4) : byte;
+  };
 
+  int64_t filled = 0;
   size_t at = 0;
-  int32_t x = 0, y = 0;  // y counts stored rows, bottom row first
+  int64_t x = 0, y = 0;  // x stays within 0 .. width; y counts stored rows, bottom row first
   while (at + 1 < data.size() && y < h.height) {
     const uint8_t count = data[at], value = data[at + 1];
     at += 2;
     if (count > 0) {
-      for (int k = 0; k < count; ++k, ++x)
-        put(x, y, four ? static_cast<uint8_t>(k % 2 ? value & 0x0F : value >> 4) : value);
+      const int64_t n = std::min<int64_t>(count, h.width - x);
+      if (bitmap)
+        for (int k = 0; k < n; ++k)
+          put(x + k, y, nibble(k, value));
+      x += n;
+      filled += n;
       continue;
     }
     if (value == 0) {  // end of line
@@ -279,21 +283,40 @@ void ReadRunLength(TStream& stream, const BmpHeader& h, TBitmap& bitmap) {
       ++y;
     } else if (value == 1) {  // end of bitmap
       break;
-    } else if (value == 2) {  // delta
+    } else if (value == 2) {  // delta: skips pixels, fills none
       if (at + 1 >= data.size()) break;
-      x += data[at];
+      x = std::min<int64_t>(x + data[at], h.width);
       y += data[at + 1];
       at += 2;
     } else {  // absolute run of value pixels, padded to a 16-bit boundary
       const size_t bytes = four ? (value + 1u) / 2 : value;
       if (at + bytes > data.size()) break;
-      for (int k = 0; k < value; ++k, ++x) {
-        const uint8_t byte = data[at + (four ? k / 2 : k)];
-        put(x, y, four ? static_cast<uint8_t>(k % 2 ? byte & 0x0F : byte >> 4) : byte);
-      }
+      const int64_t n = std::min<int64_t>(value, h.width - x);
+      if (bitmap)
+        for (int k = 0; k < n; ++k)
+          put(x + k, y, nibble(k, data[at + (four ? k / 2 : k)]));
+      x += n;
+      filled += n;
       at += (bytes + 1) & ~size_t{1};
     }
   }
+  return filled;
+}
+
+void ReadRunLength(TStream& stream, const BmpHeader& h, TBitmap& image) {
+  const int64_t available = stream.Size() - stream.Position();
+  std::vector<uint8_t> data(static_cast<size_t>(available));
+  ReadExactly(stream, data.data(), available, "pixel data truncated");
+  const int64_t pixels = int64_t{h.width} * h.height;
+  if (pixels > kMaxUnfilledRlePixels) {
+    const int64_t filled = DecodeRunLength(data, h, nullptr);
+    if (filled < pixels)
+      throw EInvalidGraphic(
+          Format("Bitmap image is not valid: run-length data fills %lld of %d x %d pixels",
+                 static_cast<long long>(filled), h.width, h.height));
+  }
+  image.SetSize(h.width, h.height);
+  DecodeRunLength(data, h, &image);
 }
 
 }  // namespace
@@ -304,16 +327,26 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (h.pixel_offset != 0) stream.SetPosition(h.file_start + h.pixel_offset);
   CheckPixelData(h, stream.Size() - stream.Position());
 
-  // Decode into a fresh bitmap so that a failure leaves this one as it was.
+  // Decode into a fresh bitmap so that a failure leaves this one as it was; it then hands over
+  // its pixels without a copy.
   TBitmap image;
   image.SetPixelFormat(OutputFormat(h));
-  image.SetSize(h.width, h.height);
   if (!colors.empty()) image.ColorTable() = colors;
-  if (h.compression == kRle8 || h.compression == kRle4)
+  if (IsRunLength(h)) {
     ReadRunLength(stream, h, image);
-  else
+  } else {
+    image.SetSize(h.width, h.height);
     ReadUncompressed(stream, h, image);
-  Assign(image);
+  }
+  format_ = image.format_;
+  width_ = image.width_;
+  height_ = image.height_;
+  row_bytes_ = image.row_bytes_;
+  pixels_.swap(image.pixels_);
+  colors_.swap(image.colors_);
+  DeletePalette(palette_);
+  palette_ = 0;
+  Changed();
 }
 
 }  // namespace vestrel

@@ -32,6 +32,12 @@ class TDecompressionStream : public TStream {
   // Delivers up to count inflated bytes, fewer only when the compressed data ends (or its
   // source does). Damaged data raises ECompressionError.
   int32_t Read(void* buffer, int32_t count) override;
+  // The largest count ReadInPlace takes.
+  static constexpr int32_t kInPlaceBytes = 128 * 1024;
+  // An exact read of up to kInPlaceBytes without a copy: the address of the next count inflated
+  // bytes inside the stream, valid until its next read or seek. Raises as ReadBuffer does when
+  // fewer remain: EReadError, or ECompressionError for damaged data.
+  const uint8_t* ReadInPlace(int32_t count);
   // Always raises: the stream is read-only.
   int32_t Write(const void* buffer, int32_t count) override;
   // Seeking to 0 from the beginning restarts the inflated data at its first byte; other
@@ -44,6 +50,9 @@ class TDecompressionStream : public TStream {
 
   void Restart();
   bool FillInput();
+  // Reads and checks the zlib header once; false while it is incomplete or when it is invalid
+  // (which counts as damage).
+  bool ReadHeader();
   // Inflates up to count bytes into out; fewer when the data or the source ends or is damaged.
   int32_t Inflate(uint8_t* out, int32_t count);
   int64_t Skip(int64_t count);

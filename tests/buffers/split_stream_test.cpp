@@ -2,10 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+
+// Allocation failure on demand: buffers allocate their elements through the nothrow array new,
+// which here fails once a countdown reaches zero. The other array forms go through malloc too,
+// so that every block is freed the way it was allocated.
+namespace {
+int g_array_allocations_before_failure = -1;  // -1: never fail
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_array_allocations_before_failure == 0) return nullptr;
+  if (g_array_allocations_before_failure > 0) --g_array_allocations_before_failure;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace vestrel {
 namespace {
@@ -136,6 +163,47 @@ TEST_F(SplitStreamTest, RejectsNegativeBlocksAndKeepsTheList) {
   blocks.EndBlocks();
   EXPECT_EQ(blocks.Size(), 2);
   EXPECT_EQ(ReadAll(blocks, 9), (std::vector<uint8_t>{5, 6}));
+}
+
+TEST_F(SplitStreamTest, ABlockThatRunsOutOfMemoryIsNotAddedToAnyList) {
+  // The first block allocates in each of the three lists; fail the second and the third.
+  for (int allocations_before_failure : {1, 2}) {
+    TStreamBlocksStream blocks(source_);
+    blocks.BeginBlocks();
+    g_array_allocations_before_failure = allocations_before_failure;
+    EXPECT_THROW(blocks.AddBlock(100, 5), EOutOfMemory);
+    g_array_allocations_before_failure = -1;
+    blocks.AddBlock(300, 3);
+    blocks.AddBlock(20, 2);
+    blocks.EndBlocks();
+    EXPECT_EQ(blocks.Size(), 5);
+    EXPECT_EQ(ReadAll(blocks, 9), (std::vector<uint8_t>{300 % 256, 301 % 256, 302 % 256, 20, 21}));
+  }
+}
+
+TEST_F(SplitStreamTest, ManySmallBlocksAreFoundWherever) {
+  // One block per source byte, read in odd portions and from positions sought at random.
+  TStreamBlocksStream blocks(source_);
+  blocks.BeginBlocks();
+  for (int32_t k = 0; k < 400; ++k) {
+    blocks.AddBlock(399 - k, 1);
+    if (k % 7 == 0) blocks.AddBlock(0, 0);
+  }
+  blocks.EndBlocks();
+  std::vector<uint8_t> reversed(source_bytes_.rbegin(), source_bytes_.rend());
+  std::vector<uint8_t> got;
+  for (int32_t n = 1; got.size() < 400; n = n * 3 % 17 + 1) {
+    const std::vector<uint8_t> part = ReadAll(blocks, n);
+    got.insert(got.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(got, reversed);
+  for (int32_t position : {399, 0, 250, 7, 8, 398}) {
+    blocks.SetPosition(position);
+    EXPECT_EQ(ReadAll(blocks, 2),
+              std::vector<uint8_t>(reversed.begin() + position,
+                                   reversed.begin() + std::min(position + 2, 400)))
+        << position;
+  }
 }
 
 TEST_F(SplitStreamTest, BeginBlocksAgainStartsAnEmptyList) {

@@ -248,6 +248,42 @@ TEST(PngOpenTest, ConvertingWithoutAnOpenFileRaises) {
   EXPECT_THROW(png.ConvertToBitmap(bitmap), EInvalidOperation);
 }
 
+TEST(PngOpenTest, AFileWhoseOpeningFailedIsNeverConverted) {
+  // Each file is refused after its header was read; the reader opened a smaller image before,
+  // whose row sizes must not be used for the new width.
+  IhdrFields wide = Rgb2x1();
+  wide.width = 3000;
+  auto with = [&](void (*change)(IhdrFields&)) {
+    IhdrFields f = wide;
+    change(f);
+    return PngBuilder().Ihdr(f).Idat(Bytes(9001, '\0')).Iend().bytes();
+  };
+  IhdrFields palette = wide;
+  palette.color_type = 3;
+  const Bytes refused[] = {
+      with([](IhdrFields& f) { f.filter = 1; }),
+      with([](IhdrFields& f) { f.compression = 1; }),
+      with([](IhdrFields& f) { f.interlace = 2; }),
+      with([](IhdrFields& f) { f.color_type = 5; }),
+      with([](IhdrFields& f) { f.height = 0x7FFFFFFF; }),
+      PngBuilder().Ihdr(palette).Idat(Bytes(3001, '\0')).bytes(),
+      PngBuilder().Chunk("IHDR", PngBuilder::IhdrData(wide), true).Idat(Bytes(9001, '\0')).bytes(),
+  };
+  const Bytes small = PngBuilder().Ihdr(Rgb2x1()).Idat(kRgbRow).Iend().bytes();
+  for (const Bytes& bytes : refused) {
+    TReadOnlyMemoryStream first(small.data(), static_cast<int64_t>(small.size()));
+    TReadOnlyMemoryStream second(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TPngFile png;
+    TBitmap bitmap;
+    png.OpenStream(first);
+    png.ConvertToBitmap(bitmap);
+    EXPECT_THROW(png.OpenStream(second), Exception);
+    EXPECT_THROW(png.ConvertToBitmap(bitmap), EInvalidOperation);
+    EXPECT_EQ(bitmap.GetWidth(), 2);
+    EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(0, 0, 255));
+  }
+}
+
 TEST(PngOpenTest, OneReaderOpensFilesInTurn) {
   IhdrFields grey = Rgb2x1();
   grey.color_type = 0;
@@ -392,14 +428,14 @@ TEST(PngImageDataTest, DamagedOrShortDataFails) {
   EXPECT_EQ(Decode(PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", "\x78\x9c\xff\xff").bytes()), "error");
 }
 
-TEST(PngWalkTest, HugeLengthsRaiseAndTheWalkNeverGoesBack) {
-  // A chunk length of 2^31 or more in the walk.
+TEST(PngWalkTest, HugeLengthsEndTheWalkAndItNeverGoesBack) {
+  // A chunk length of 2^31 or more ends the walk: the image data behind it is never found.
   EXPECT_EQ(Decode(PngBuilder()
                        .Ihdr(Rgb2x1())
                        .Chunk("tEXt", "abc", false, 0xFFFFFFF0u)
                        .Idat(kRgbRow)
                        .bytes()),
-            "Invalid file");
+            "Stream read error");
   // A length just below 2^31 jumps past the end: the walk ends without finding the data.
   EXPECT_EQ(Decode(PngBuilder()
                        .Ihdr(Rgb2x1())
@@ -411,6 +447,23 @@ TEST(PngWalkTest, HugeLengthsRaiseAndTheWalkNeverGoesBack) {
   const Bytes cut =
       PngBuilder().Ihdr(Rgb2x1()).Chunk("IDAT", testing::Zlib(kRgbRow), false, 0x40000000).bytes();
   EXPECT_EQ(Decode(cut), "");
+}
+
+TEST(PngWalkTest, RubbishAfterACompleteImageDoesNotLoseIt) {
+  const Bytes image = PngBuilder().Ihdr(Rgb2x1()).Idat(kRgbRow).bytes();
+  const Bytes rubbish[] = {
+      testing::BE32(0xFFFFFFF0u) + "tEXt",  // a length of 2^31 or more
+      testing::BE32(0x80000000u) + "IDAT",
+      Bytes("\0\0\0", 3),  // a cut chunk header
+      testing::BE32(5) + "IDA",
+      testing::BE32(0x7FFFFFFFu) + "IDAT" + "xyz",  // more image data than the file holds
+  };
+  for (const Bytes& tail : rubbish) {
+    TBitmap bitmap;
+    EXPECT_EQ(Decode(image + tail, &bitmap), "") << "tail of " << tail.size() << " bytes";
+    EXPECT_EQ(bitmap.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(0, 0, 255));
+  }
 }
 
 TEST(PngWalkTest, FindsChunksThroughTheWalk) {

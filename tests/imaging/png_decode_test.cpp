@@ -2,12 +2,17 @@
 // interlacing, alpha output and the failures while rows are read.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "imaging/png_builder.h"
 #include "imaging/uPng.h"
+#include "imaging/uPngCpu.h"
 #include "imaging/uPngFilter.h"
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
@@ -206,8 +211,8 @@ TEST(PngFilterTest, PaethPredictorPrefersLeftThenAbove) {
 // and without the processor's extended instructions.
 class PngFilterSimdTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { UseExtendedFilterInstructions(GetParam()); }
-  void TearDown() override { UseExtendedFilterInstructions(true); }
+  void SetUp() override { UseExtendedInstructions(GetParam()); }
+  void TearDown() override { UseExtendedInstructions(true); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Instructions, PngFilterSimdTest, ::testing::Values(true, false));
@@ -231,6 +236,32 @@ TEST_P(PngFilterSimdTest, EveryFilterReconstructsEveryPixelSize) {
                         std::to_string(format.depth) + " filter " + std::to_string(filter) +
                         " width " + std::to_string(width));
       }
+}
+
+TEST_P(PngFilterSimdTest, APortionContinuingARowReconstructsAsTheWholeRow) {
+  // Pixel distances of every depth, with 5 bytes for the byte-wise path of invalid depths.
+  for (int bpp : {1, 2, 3, 4, 5, 6, 8})
+    for (int filter = 1; filter <= 4; ++filter) {
+      const int n = 13 * bpp;
+      std::mt19937 random(bpp * 10 + filter);
+      Bytes prev(n, '\0'), row(n, '\0');
+      for (auto& c : prev)
+        c = static_cast<char>(random());
+      for (auto& c : row)
+        c = static_cast<char>(random());
+      const Bytes filtered = testing::FilterRow(filter, row, prev, bpp).substr(1);
+      for (int split : {1, 2, 7, 12}) {
+        const int at = split * bpp;
+        Bytes work = prev, raw = filtered;
+        auto* w = reinterpret_cast<uint8_t*>(&work[0]);
+        auto* r = reinterpret_cast<uint8_t*>(&raw[0]);
+        uint8_t upper_left[8];
+        std::memcpy(upper_left, w + at - bpp, static_cast<size_t>(bpp));
+        Unfilter(static_cast<uint8_t>(filter), w, r, at, bpp);
+        Unfilter(static_cast<uint8_t>(filter), w + at, r + at, n - at, bpp, upper_left);
+        EXPECT_EQ(work, row) << "bpp " << bpp << " filter " << filter << " split " << split;
+      }
+    }
 }
 
 TEST(PngFilterTest, UnfilterWorksInPlaceForOddPixelDistances) {
@@ -378,6 +409,22 @@ TEST(PngConvertTest, UnsupportedDepthsGiveAnUntouchedBitmapOfTheRightSize) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_EQ(d.bitmap.GetPixel(x, y), RGB(0, 0, 0));
+  // Depths of 0, 3 and 255 for grey and palette: rows of filter bytes alone, or of many bytes.
+  for (uint8_t type : {0, 3})
+    for (uint8_t depth : {0, 3, 255}) {
+      f.color_type = type;
+      f.bit_depth = depth;
+      const int32_t row_bytes = (3 * depth + 7) / 8;
+      Decoded odd;
+      DecodeInto(PngBuilder()
+                     .Ihdr(f)
+                     .Plte({0xFF0000})
+                     .Idat(Bytes(static_cast<size_t>(2 * (row_bytes + 1)), '\0'))
+                     .bytes(),
+                 odd);
+      EXPECT_EQ(odd.error, "") << int(type) << " at depth " << int(depth);
+      EXPECT_EQ(odd.bitmap.GetPixel(2, 1), RGB(0, 0, 0));
+    }
 }
 
 TEST(PngInterlaceTest, EmptyPassesAreSkippedWithoutReading) {
@@ -451,6 +498,103 @@ TEST(PngDecodeTest, LargeImagesSpanManyInputBlocks) {
   Decoded d;
   DecodeInto(builder.Iend().bytes(), d);
   ExpectImage(d, image, 6, 8, {}, "300x200");
+}
+
+}  // namespace
+}  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+TEST(PngDecodeTest, WideRowsAreReadInPortions) {
+  // Rows beyond the reader's portion of 64 KiB, with every filter and every pixel distance
+  // class, non-interlaced and in Adam7 passes.
+  struct Case {
+    int width, color_type, depth;
+    bool interlaced;
+  } cases[] = {{23000, 2, 8, false},
+               {9000, 6, 16, false},
+               {560000, 0, 1, false},
+               {70000, 0, 8, false},
+               {30000, 6, 8, true}};
+  for (const Case& c : cases) {
+    const PixelImage image = RandomImage(c.width, 5, c.color_type, c.depth, c.width);
+    Decoded d;
+    DecodeInto(BuildPng(image, c.color_type, c.depth, c.interlaced, {1, 2, 3, 4, 0}), d);
+    ExpectImage(d, image, c.color_type, c.depth, {}, "width " + std::to_string(c.width));
+  }
+}
+
+// Streams zlib data of rows made by row_of(y), without holding them all.
+Bytes ZlibOfRows(int height, const std::function<Bytes(int)>& row_of) {
+  z_stream z{};
+  deflateInit(&z, 6);
+  Bytes out;
+  uint8_t buffer[65536];
+  for (int y = 0; y <= height; ++y) {
+    Bytes row = y < height ? row_of(y) : Bytes();
+    z.next_in = reinterpret_cast<Bytef*>(&row[0]);
+    z.avail_in = static_cast<uInt>(row.size());
+    int result;
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      result = deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (y == height && result != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(PngDecodeTest, ALargePictureGrowsItsBitmapWithTheRows) {
+  // Larger than what is sized before any row is decoded: the bitmap grows as rows arrive and
+  // keeps every row it had.
+  IhdrFields f;
+  f.width = 4096;
+  f.height = 2800;
+  f.color_type = 2;
+  auto row_of = [](int y) {
+    Bytes row(1 + 3 * 4096, static_cast<char>(y % 251));
+    row[0] = 0;
+    row[1] = static_cast<char>(y >> 8);
+    return row;
+  };
+  const Bytes png = PngBuilder().Ihdr(f).Chunk("IDAT", ZlibOfRows(2800, row_of)).bytes();
+  Decoded d;
+  DecodeInto(png, d);
+  ASSERT_EQ(d.error, "");
+  ASSERT_EQ(d.bitmap.PixelFormat(), TPixelFormat::pf24bit);
+  TBitmap& bitmap = d.bitmap;
+  ASSERT_EQ(bitmap.GetHeight(), 2800);
+  for (int y = 0; y < 2800; ++y) {
+    const uint8_t* row = bitmap.ScanLine(y);
+    ASSERT_EQ(row[2], y >> 8) << y;  // the first red sample
+    ASSERT_EQ(row[3 * 4096 - 1], y % 251) << y;
+  }
+}
+
+TEST(PngDecodeTest, LargePicturesTheirDataCannotFillAreRefused) {
+  // Above 16 megapixels the image data must be able to inflate to the rows the header
+  // declares; the bitmap is then left as it was.
+  IhdrFields f;
+  f.width = 16384;
+  f.height = 21845;
+  const Bytes refused[] = {
+      PngBuilder().Ihdr(f).Iend().bytes(),
+      PngBuilder().Ihdr(f).Chunk("IDAT", Bytes(1000000, '\x55')).bytes(),
+  };
+  for (const Bytes& png : refused) {
+    Decoded d;
+    d.bitmap.SetSize(3, 1);
+    DecodeInto(png, d);
+    EXPECT_EQ(d.error, "Image data too short for 16384 x 21845 pixels");
+    EXPECT_EQ(d.bitmap.GetWidth(), 3);
+  }
+  // Enough data for the claim passes the check and fails only where the data fails.
+  Decoded d;
+  DecodeInto(PngBuilder().Ihdr(f).Chunk("IDAT", Bytes(1100000, '\x55')).bytes(), d);
+  EXPECT_EQ(d.error, "error");
 }
 
 }  // namespace

@@ -183,6 +183,20 @@ TEST(BmpReader, MalformedFilesFailCleanlyAndLeaveTheBitmapAlone) {
     w.Headers(1, 1, 8, 0, 256).Color(1, 2, 3);
     cases.push_back({"palette cut short", w.bytes});
   }
+  {
+    BmpWriter w;  // row size times height passes 2^63
+    w.Headers(0x7FFFFFFF, 0x7FFFFFFF, 32, 0).PixelsStartHere().Bytes({0, 0, 0, 0});
+    cases.push_back({"huge row times huge height", w.bytes});
+  }
+  {
+    BmpWriter w;  // more than 16 megapixels, of which the runs fill only the first row
+    w.Headers(5000, 5000, 8, 1).PixelsStartHere();
+    for (int k = 0; k < 20; ++k)
+      w.Bytes({250, 1});
+    for (int y = 0; y < 5000; ++y)
+      w.Bytes({255, 1, 0, 0});
+    cases.push_back({"run-length data filling too little", w.bytes});
+  }
 
   for (const Case& c : cases) {
     TBitmap bitmap;

@@ -123,10 +123,66 @@ TEST_F(ZlibStreamTest, DamageIsReportedOnlyWhenItsBytesAreNeeded) {
   EXPECT_THROW(inflater.Read(&byte, 1), ECompressionError);
 }
 
+// A source that hands out one byte per read, as image data split into one-byte chunks does.
+class TrickleStream : public TMemoryStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    return TMemoryStream::Read(buffer, count > 0 ? 1 : 0);
+  }
+};
+
+TEST_F(ZlibStreamTest, ByteByByteSourcesAndWrongChecksums) {
+  const std::string raw = Noise(70000);
+  const std::string good = Compress(raw);
+  std::string bad = good;
+  bad.back() = static_cast<char>(bad.back() ^ 0x40);
+  const std::string* const compressed[] = {&good, &bad};
+  for (const std::string* z : compressed) {
+    TrickleStream trickle;
+    trickle.WriteBuffer(z->data(), static_cast<int32_t>(z->size()));
+    trickle.SetPosition(0);
+    TDecompressionStream inflater(trickle);
+    EXPECT_EQ(ReadExactly(inflater, 70000), raw);
+    // A wrong checksum is damage just after the last byte.
+    char byte;
+    if (z == &good)
+      EXPECT_EQ(inflater.Read(&byte, 1), 0);
+    else
+      EXPECT_THROW(inflater.Read(&byte, 1), ECompressionError);
+  }
+}
+
+TEST_F(ZlibStreamTest, ReadsInPlaceLikeExactReads) {
+  // Portions of odd sizes, up to the largest, across the stream's own read-ahead.
+  const std::string raw = Noise(1000000);
+  SetSource(Compress(raw));
+  TDecompressionStream inflater(source_);
+  std::string got;
+  for (int32_t n = 1; got.size() + n <= raw.size();
+       n = n * 7 % TDecompressionStream::kInPlaceBytes + 1) {
+    const uint8_t* bytes = inflater.ReadInPlace(n);
+    got.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+  }
+  got += ReadExactly(inflater, static_cast<int32_t>(raw.size() - got.size()));
+  EXPECT_EQ(got, raw);
+  EXPECT_EQ(inflater.Position(), 1000000);
+  EXPECT_THROW(inflater.ReadInPlace(1), EReadError);
+  EXPECT_THROW(inflater.ReadInPlace(TDecompressionStream::kInPlaceBytes + 1), EInvalidOperation);
+
+  // Damage is met where its bytes are needed, as by exact reads.
+  SetSource(ValidThenDamaged(raw.substr(0, 5000)));
+  TDecompressionStream damaged(source_);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(damaged.ReadInPlace(5000)), 5000),
+            raw.substr(0, 5000));
+  EXPECT_THROW(damaged.ReadInPlace(1), ECompressionError);
+}
+
 TEST_F(ZlibStreamTest, DamagedDataRaisesCompressionError) {
   const std::string cases[] = {
       std::string("\x78\x9c\xff\xff\xff\xff", 6),  // invalid block type
       std::string("\x12\x34\x00\x00", 4),          // not a zlib header
+      std::string("\x78\x9d\x03\x00", 4),          // header check bits wrong
+      std::string("\x88\x1c\x03\x00", 4),          // a window beyond 32 KiB
       std::string("\x78\xbb\x00\x00\x00\x01", 6),  // a preset dictionary is asked for
   };
   for (const std::string& bytes : cases) {
