@@ -160,9 +160,9 @@ bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int
   HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, kPanelClass, "", WS_CHILD | WS_VISIBLE, 12, 30,
                                520, 300, top, nullptr, instance, nullptr);
   if (panel) {
-    g_report.report =
-        CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 4, 4, 488,
-                        288, panel, reinterpret_cast<HMENU>(100), instance, nullptr);
+    g_report.report = CreateWindowExW(
+        0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 4, 4, 488, 288, panel,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)), instance, nullptr);
     if (g_report.report)
       SendMessageW(g_report.report, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Report), FALSE);
     g_report.scroll_bar =
