@@ -35,28 +35,53 @@ class TPageJoiner {
   std::vector<std::string> lines_;  // kept between pages for its capacity
 };
 
-// Bounds of one harvest: a control whose text changes at every read would otherwise page on
-// for ever. Reaching either ends the run with the pages read so far.
+// The bounds of one harvest, one place for the program: a control whose text changes at every
+// read would otherwise page on for ever.
+constexpr int32_t kMaxHarvestPages = 100000;              // reads of the report control
+constexpr int64_t kMaxHarvestBytes = int64_t{256} << 20;  // size of the joined text
+
+// Reaching either ends the run with the pages read so far. Tests lower them.
 struct THarvestLimits {
-  int32_t MaxPages = 100000;                  // reads of the report control
-  int64_t MaxTextBytes = int64_t{256} << 20;  // size of the joined text
+  int32_t MaxPages = kMaxHarvestPages;
+  int64_t MaxTextBytes = kMaxHarvestBytes;
+};
+
+// Why a harvest ended.
+enum class THarvestEnd {
+  Settled,    // a read equalled the one before it: the whole report
+  NoAnswer,   // the report window did not answer a message in time
+  PageLimit,  // MaxPages reads, and the text still changed
+  SizeLimit,  // the next page would have taken the text past MaxTextBytes
+};
+
+struct THarvest {
+  std::string Text;   // the pages read, every line followed by CR LF
+  int32_t Pages = 0;  // pages in Text
+  THarvestEnd End = THarvestEnd::Settled;
 };
 
 // Reads report_wnd, sends Page Down to scroller_wnd and reads again until a read equals the one
-// before it (one Page Down follows the last read too); returns every changed page's lines, each
-// followed by CR LF. A page that would take the text past MaxTextBytes is left out and ends the
-// run; no read takes more than what is left of MaxTextBytes, plus one character.
-std::string HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd,
-                         const THarvestLimits& limits = {});
+// before it; one Page Down follows the last read too, also when a limit ends the run. Every
+// changed page's lines go into the text, each followed by CR LF. A page that would take the
+// text past MaxTextBytes is left out and ends the run; no read takes more than what is left of
+// MaxTextBytes plus one character (nor more than kMaxWndTextLength), so no block is sized by
+// what the window reports. A message that the report window does not answer in time ends the
+// run at once.
+THarvest HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd,
+                      const THarvestLimits& limits = {});
 
-// The Grab command: harvests through the found report control and scroll bar; on success
-// replaces grabbed_text, shows it in the memo and enables Copy. An exception leaves all three
-// as they were.
+// What the user is told about a harvest that did not end by itself; empty when it did.
+std::string HarvestEndMessage(const THarvest& harvest, const THarvestLimits& limits);
+
+// The Grab command: harvests through the found report control and scroll bar, replaces
+// grabbed_text, shows it in the memo and enables Copy; then, when the report window stopped
+// answering or a limit cut the report, says so through the application's message display. An
+// exception leaves grabbed_text, the memo and Copy as they were.
 void HarvestReport(TWindowSystem& windows, const TReportSearch& search, std::string& grabbed_text,
                    TCaptureView& view, const THarvestLimits& limits = {});
 
-// The Copy command: puts text on the clipboard as ANSI text, replacing what it held. When it
-// cannot (it raises then), the clipboard keeps what it held.
+// The Copy command: puts text on the clipboard as Unicode text and as its ANSI form, replacing
+// what it held. When it cannot (it raises then), the clipboard keeps what it held.
 void CopyGrabbedText(TWindowSystem& windows, const std::string& text);
 
 }  // namespace vestrel

@@ -1,9 +1,9 @@
 #include "app/report_locator.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/uwndutl.h"
+#include "platform/unicode_text.h"
 
 namespace vestrel {
 
@@ -13,12 +13,15 @@ constexpr int32_t kTitleBufferSize = 1024;
 constexpr char kReportControlClass[] = "Static";
 constexpr char kScrollBarClass[] = "ScrollBar";
 
-// The title up to its terminating zero, cut to 1023 characters.
+// The title up to its terminating zero, cut to 1023 UTF-16 units, in UTF-8.
 std::string WndTitle(TWindowSystem& windows, HWnd wnd) {
-  char buffer[kTitleBufferSize] = {};
-  windows.GetWindowTextA(wnd, buffer, kTitleBufferSize);
-  buffer[kTitleBufferSize - 1] = '\0';
-  return std::string(buffer, strnlen(buffer, kTitleBufferSize - 1));
+  char16_t buffer[kTitleBufferSize] = {};
+  windows.GetWindowTextW(wnd, buffer, kTitleBufferSize);
+  buffer[kTitleBufferSize - 1] = u'\0';
+  size_t length = 0;
+  while (buffer[length] != u'\0')
+    ++length;
+  return Utf16ToUtf8(buffer, length);
 }
 
 }  // namespace
@@ -43,11 +46,12 @@ bool TopLevelEnumProc(HWnd wnd, intptr_t param) {
 bool ChildEnumProc(HWnd wnd, intptr_t param) {
   auto& context = *reinterpret_cast<TLocatorContext*>(param);
   TReportSearch& search = *context.Search;
-  // The text is read for every descendant, before any test, as the original search does: a
-  // window that does not answer its text message blocks the search here.
-  const std::string text = WndText(*context.Windows, wnd);
+  // The text is read for every descendant, before any test. A window that does not answer
+  // within the time limit could not be read or paged anyway: it matches nothing.
+  const TWndTextRead read = ReadWndText(*context.Windows, wnd);
+  if (!read.Answered) return true;
   if (search.ReportStaticWnd == 0 && WndClassName(*context.Windows, wnd) == kReportControlClass &&
-      BeginsWith(text, search.ReportStart))
+      BeginsWith(read.Text, search.ReportStart))
     search.ReportStaticWnd = wnd;
   if (search.ScrollerWnd == 0 && WndClassName(*context.Windows, wnd) == kScrollBarClass)
     search.ScrollerWnd = wnd;

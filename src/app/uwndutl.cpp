@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+
+#include "platform/unicode_text.h"
 
 namespace vestrel {
 
 namespace {
 constexpr int32_t kClassNameBufferSize = 1024;
-}
+// No block may be larger than the address space can count in bytes.
+constexpr size_t kLargestLength = std::numeric_limits<size_t>::max() / sizeof(char16_t) - 1;
+}  // namespace
 
 std::string WndClassName(TWindowSystem& windows, HWnd wnd) {
   char buffer[kClassNameBufferSize] = {};
@@ -16,21 +21,35 @@ std::string WndClassName(TWindowSystem& windows, HWnd wnd) {
   return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, kClassNameBufferSize - 1)));
 }
 
-std::string WndText(TWindowSystem& windows, HWnd wnd, size_t max_length) {
-  const intptr_t reported = windows.SendMessageA(wnd, kWmGetTextLength, 0, 0);
-  if (reported <= 0 || max_length == 0) return {};
+TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length) {
+  TWndTextRead read;
+  const std::optional<intptr_t> reported =
+      windows.SendMessageTimeoutW(wnd, kWmGetTextLength, 0, 0, kWndAnswerTimeoutMs);
+  if (!reported) {
+    read.Answered = false;
+    return read;
+  }
+  max_length = std::min(max_length, kLargestLength);
+  if (*reported <= 0 || max_length == 0) return read;
   // The block follows the reported length only up to max_length: WM_GETTEXT then copies the
   // text's beginning. Room for the terminating zero that WM_GETTEXT writes.
-  const size_t length = std::min(static_cast<size_t>(reported), max_length);
-  const size_t size = length + 1;
-  std::unique_ptr<TScratchBlock> block = windows.AllocScratch(size);
-  if (!block) return {};
-  const intptr_t copied =
-      windows.SendMessageA(wnd, kWmGetText, size, reinterpret_cast<intptr_t>(block->Data()));
+  const size_t length = std::min(static_cast<size_t>(*reported), max_length);
+  const size_t count_with_zero = length + 1;
+  std::unique_ptr<TScratchBlock> block = windows.AllocScratch(count_with_zero * sizeof(char16_t));
+  if (!block) return read;
+  auto* units = reinterpret_cast<char16_t*>(block->Data());
+  const std::optional<intptr_t> copied = windows.SendMessageTimeoutW(
+      wnd, kWmGetText, count_with_zero, reinterpret_cast<intptr_t>(units), kWndAnswerTimeoutMs);
+  if (!copied) {
+    read.Answered = false;
+    return read;
+  }
   // The text may have changed between the two messages, and a window of another process may
-  // report any count: take only what lies inside the block before its last (zero) byte.
-  const size_t count = copied <= 0 ? 0 : std::min(static_cast<size_t>(copied), length);
-  return std::string(block->Data(), count);
+  // report any count: take only what lies inside the block before its last (zero) unit.
+  const size_t count = *copied <= 0 ? 0 : std::min(static_cast<size_t>(*copied), length);
+  read.Cut = static_cast<size_t>(*reported) > length && count == length;
+  read.Text = Utf16ToUtf8(units, count);
+  return read;
 }
 
 }  // namespace vestrel

@@ -2,23 +2,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/window_system.h"
 
 namespace vestrel {
 
+// How long the capture waits for a window of another process to answer one message. A thread
+// that hangs (or sits in a debugger) must not freeze the program with it.
+constexpr uint32_t kWndAnswerTimeoutMs = 3000;
+
 // The class name of wnd (at most 1023 characters); empty when the query fails.
 std::string WndClassName(TWindowSystem& windows, HWnd wnd);
 
-// The most characters one text read takes by default. A window of another process reports the
-// length it likes, and the reader sizes its block by that length.
+// The most characters (UTF-16 units) one text read takes by default. A window of another
+// process reports the length it likes, and the reader sizes its block by that length.
 constexpr size_t kMaxWndTextLength = size_t{64} << 20;
 
-// The whole text of wnd, read by message so that controls of other processes answer too; a
-// text longer than max_length is read cut to its first max_length characters (the block is
-// never larger than max_length + 1 bytes). Empty when the window reports no text, no longer
-// exists, or no scratch memory can be had for the block.
-std::string WndText(TWindowSystem& windows, HWnd wnd, size_t max_length = kMaxWndTextLength);
+struct TWndTextRead {
+  std::string Text;      // UTF-8
+  bool Answered = true;  // false: a message timed out; Text is then empty
+  bool Cut = false;      // the text was longer than the limit: Text holds its beginning
+};
+
+// The whole text of wnd, read by message in UTF-16 (every message with the time limit) so that
+// controls of other processes answer too, and given in UTF-8. A text longer than max_length
+// characters is read cut to its first max_length (the block never has room for more than
+// max_length + 1). Empty when the window reports no text, no longer exists, does not answer, or
+// no scratch memory can be had for the block.
+TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length = kMaxWndTextLength);
+
+// ReadWndText's text alone.
+inline std::string WndText(TWindowSystem& windows, HWnd wnd,
+                           size_t max_length = kMaxWndTextLength) {
+  return ReadWndText(windows, wnd, max_length).Text;
+}
 
 }  // namespace vestrel

@@ -6,10 +6,15 @@ namespace vestrel {
 
 // The platform's own display, in application_native.cpp or win32/application_win32.cpp.
 void ShowExceptionOnPlatform(const std::exception& error);
+void ShowMessageOnPlatform(const std::string& text);
 
 namespace {
 std::function<void(const std::exception&)>& Display() {
   static std::function<void(const std::exception&)> display;
+  return display;
+}
+std::function<void(const std::string&)>& MessageDisplay() {
+  static std::function<void(const std::string&)> display;
   return display;
 }
 }  // namespace
@@ -32,6 +37,21 @@ void HandleEvent(const std::function<void()>& handler) {
 
 void SetExceptionDisplay(std::function<void(const std::exception&)> display) {
   Display() = std::move(display);
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+void ShowMessage(const std::string& text) {
+  if (MessageDisplay())
+    MessageDisplay()(text);
+  else
+    ShowMessageOnPlatform(text);
+}
+
+void SetMessageDisplay(std::function<void(const std::string&)> display) {
+  MessageDisplay() = std::move(display);
 }
 
 }  // namespace vestrel

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace vestrel {
 
@@ -16,5 +17,12 @@ void HandleEvent(const std::function<void()>& handler);
 
 // Replaces the display (tests observe with it); an empty function restores the default.
 void SetExceptionDisplay(std::function<void(const std::exception&)> display);
+
+// The application's standard message display: text (UTF-8) in a message box with an OK button
+// over the active window, returning when the user has closed it (natively: on stderr).
+void ShowMessage(const std::string& text);
+
+// Replaces the message display (tests observe with it); an empty function restores the default.
+void SetMessageDisplay(std::function<void(const std::string&)> display);
 
 }  // namespace vestrel

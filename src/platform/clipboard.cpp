@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/graphic.h"
 #include "platform/palette.h"
+#include "platform/unicode_text.h"
 
 namespace vestrel {
 
@@ -81,20 +82,53 @@ void TClipboard::Replace(HWnd owner, TItem* items, size_t count) {
   }
 }
 
+THandle TClipboard::NewBlock(const void* data, size_t size) {
+  const THandle memory = system_.GlobalAlloc(size);
+  if (memory == 0) throw EOutOfMemory();
+  TLockedMemory locked(system_, memory);
+  if (locked.Data() == nullptr) {
+    system_.GlobalFree(memory);
+    throw EOutOfMemory();
+  }
+  std::memcpy(locked.Data(), data, size);
+  return memory;
+}
+
 void TClipboard::SetAsText(const std::string& text) {
   const HWnd owner = OwnerOrRaise(system_);
-  const THandle memory = system_.GlobalAlloc(text.size() + 1);
-  if (memory == 0) throw EOutOfMemory();
-  {
-    TLockedMemory locked(system_, memory);
-    if (locked.Data() == nullptr) {
-      system_.GlobalFree(memory);
-      throw EOutOfMemory();
-    }
-    std::memcpy(locked.Data(), text.c_str(), text.size() + 1);
-  }
-  TItem item{kCfText, memory};
+  TItem item{kCfText, NewBlock(text.c_str(), text.size() + 1)};
   Replace(owner, &item, 1);
+}
+
+void TClipboard::SetAsUnicodeText(const std::string& text) {
+  const HWnd owner = OwnerOrRaise(system_);
+  const std::u16string wide = Utf8ToUtf16(text);
+  const std::string ansi = Utf8ToAnsi(text);
+  TItem items[2] = {{kCfUnicodeText, NewBlock(wide.c_str(), (wide.size() + 1) * sizeof(char16_t))},
+                    {kCfText, 0}};
+  try {
+    items[1].Data = NewBlock(ansi.c_str(), ansi.size() + 1);
+  } catch (...) {
+    system_.GlobalFree(items[0].Data);
+    throw;
+  }
+  Replace(owner, items, 2);
+}
+
+std::string TClipboard::AsUnicodeText() {
+  OpenOrRaise(system_, 0);
+  TOpenClipboard open(system_);
+  const THandle memory = system_.GetClipboardData(kCfUnicodeText);
+  if (memory == 0) return {};
+  TLockedMemory locked(system_, memory);
+  const auto* data = static_cast<const char16_t*>(locked.Data());
+  if (data == nullptr) return {};
+  // The block may lack its terminating zero: never read past its size.
+  const size_t units = system_.GlobalSize(memory) / sizeof(char16_t);
+  size_t length = 0;
+  while (length < units && data[length] != u'\0')
+    ++length;
+  return Utf16ToUtf8(data, length);
 }
 
 std::string TClipboard::AsText() {

@@ -18,10 +18,11 @@ namespace vestrel {
 class TGraphic;
 
 // Clipboard formats, by the system's numbers.
-constexpr uint16_t kCfText = 1;     // ANSI text in global memory, ending in a zero
-constexpr uint16_t kCfBitmap = 2;   // a device bitmap (device_bitmap.h)
-constexpr uint16_t kCfDib = 8;      // a device-independent bitmap in global memory
-constexpr uint16_t kCfPalette = 9;  // the palette that goes with the bitmap
+constexpr uint16_t kCfText = 1;          // ANSI text in global memory, ending in a zero
+constexpr uint16_t kCfBitmap = 2;        // a device bitmap (device_bitmap.h)
+constexpr uint16_t kCfDib = 8;           // a device-independent bitmap in global memory
+constexpr uint16_t kCfPalette = 9;       // the palette that goes with the bitmap
+constexpr uint16_t kCfUnicodeText = 13;  // UTF-16 text in global memory, ending in a zero
 
 class TClipboardSystem {
  public:
@@ -70,6 +71,12 @@ class TClipboard {
   // The clipboard's ANSI text up to its terminating zero (never past its block); empty when it
   // holds none.
   std::string AsText();
+  // Replaces the clipboard's content with text (UTF-8) in the Unicode text format, exactly, and
+  // in the ANSI text format as its ANSI form (Utf8ToAnsi), under the same rule as SetAsText.
+  void SetAsUnicodeText(const std::string& text);
+  // The clipboard's Unicode text (in UTF-8) up to its terminating zero, never past its block;
+  // empty when it holds none.
+  std::string AsUnicodeText();
 
   bool HasFormat(uint16_t format);
 
@@ -88,6 +95,8 @@ class TClipboard {
   // Empties the clipboard and hands it the items (all of them are the clipboard's or freed
   // afterwards); raises when the clipboard cannot be opened, emptied or refuses an item.
   void Replace(HWnd owner, TItem* items, size_t count);
+  // A global memory block holding size bytes of data; raises EOutOfMemory when none can be had.
+  THandle NewBlock(const void* data, size_t size);
 
   TClipboardSystem& system_;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/unicode_text.h"
+
 namespace vestrel {
 
 namespace {
@@ -25,12 +27,13 @@ class TCountedBlock final : public TScratchBlock {
 
 // Copies at most max_count - 1 characters of text and a terminating zero, the way the system's
 // text queries fill a caller's buffer; returns the count copied.
-int64_t CopyCut(const std::string& text, char* buffer, int64_t max_count) {
+template <typename Char>
+int64_t CopyCut(const std::basic_string<Char>& text, Char* buffer, int64_t max_count) {
   if (buffer == nullptr || max_count <= 0) return 0;
   const size_t count =
       static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(text.size()), max_count - 1));
-  std::memcpy(buffer, text.data(), count);
-  buffer[count] = '\0';
+  std::memcpy(buffer, text.data(), count * sizeof(Char));
+  buffer[count] = Char{};
   return static_cast<int64_t>(count);
 }
 
@@ -81,6 +84,11 @@ void TSimulatedWindowSystem::SetReportedTextLength(HWnd wnd, intptr_t length) {
   if (found != windows_.end()) found->second.ReportedLength = length < 0 ? -1 : length;
 }
 
+void TSimulatedWindowSystem::SetAnswering(HWnd wnd, bool answering) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.Answering = answering;
+}
+
 int TSimulatedWindowSystem::CountSent(uint32_t message) const {
   return static_cast<int>(std::count_if(
       sent_.begin(), sent_.end(), [&](const TSentMessage& m) { return m.Message == message; }));
@@ -116,16 +124,17 @@ void TSimulatedWindowSystem::EnumChildWindows(HWnd parent, TWndEnumProc proc, in
   CallForEach(wnds, *this, proc, param);
 }
 
-int32_t TSimulatedWindowSystem::GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) {
+int32_t TSimulatedWindowSystem::GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) {
   title_queries_.push_back(wnd);
   auto found = windows_.find(wnd);
   if (found == windows_.end()) {
-    CopyCut(std::string(), buffer, max_count);
+    CopyCut(std::u16string(), buffer, max_count);
     return 0;
   }
   // A title ends at its first zero character.
   const std::string& text = found->second.Text;
-  return static_cast<int32_t>(CopyCut(text.substr(0, text.find('\0')), buffer, max_count));
+  return static_cast<int32_t>(
+      CopyCut(Utf8ToUtf16(text.substr(0, text.find('\0'))), buffer, max_count));
 }
 
 int32_t TSimulatedWindowSystem::GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) {
@@ -134,19 +143,22 @@ int32_t TSimulatedWindowSystem::GetClassNameA(HWnd wnd, char* buffer, int32_t ma
   return static_cast<int32_t>(CopyCut(found->second.ClassName, buffer, max_count));
 }
 
-intptr_t TSimulatedWindowSystem::SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam,
-                                              intptr_t lparam) {
-  sent_.push_back({wnd, message, wparam, lparam});
+std::optional<intptr_t> TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, uint32_t message,
+                                                                    uintptr_t wparam,
+                                                                    intptr_t lparam,
+                                                                    uint32_t timeout_ms) {
+  sent_.push_back({wnd, message, wparam, lparam, timeout_ms});
   auto found = windows_.find(wnd);
   if (found == windows_.end()) return 0;
+  if (!found->second.Answering) return std::nullopt;
   switch (message) {
     case kWmGetTextLength:
       if (found->second.ReportedLength >= 0) return found->second.ReportedLength;
-      return static_cast<intptr_t>(found->second.Text.size());
+      return static_cast<intptr_t>(Utf8ToUtf16(found->second.Text).size());
     case kWmGetText: {
       const auto max_count = static_cast<int64_t>(std::min<uintptr_t>(wparam, INT64_MAX));
       return static_cast<intptr_t>(
-          CopyCut(found->second.Text, reinterpret_cast<char*>(lparam), max_count));
+          CopyCut(Utf8ToUtf16(found->second.Text), reinterpret_cast<char16_t*>(lparam), max_count));
     }
     case kWmKeyDown: {
       // A copy: the handler may remove the window that holds it.

@@ -27,11 +27,13 @@ class TSimulatedWindowSystem final : public TWindowSystem {
     uint32_t Message;
     uintptr_t WParam;
     intptr_t LParam;
+    uint32_t TimeoutMs;
   };
 
-  // Adds a window: top-level when parent is 0, else the last child of parent. Its text is the
-  // title of a top-level window and what WM_GETTEXT reads from any window; it may contain zero
-  // characters, which WM_GETTEXT copies like any other (the title query stops at them).
+  // Adds a window: top-level when parent is 0, else the last child of parent. Its text (UTF-8)
+  // is the title of a top-level window and what WM_GETTEXT reads from any window, in UTF-16; it
+  // may contain zero characters, which WM_GETTEXT copies like any other (the title query stops
+  // at them).
   // Returns the new handle, or 0 when parent does not exist.
   HWnd AddWindow(HWnd parent, const std::string& class_name, const std::string& text);
   // Removes a window and all its descendants; unknown handles are ignored.
@@ -42,6 +44,9 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   // Makes wnd answer WM_GETTEXTLENGTH with length whatever its text (a window of another
   // process reports what it likes); a negative length returns to the text's own.
   void SetReportedTextLength(HWnd wnd, intptr_t length);
+  // A window that does not answer lets every message sent to it time out (its thread hangs);
+  // its title and class name can still be asked.
+  void SetAnswering(HWnd wnd, bool answering);
   // The handle that AddWindow gives out next (then counting up by 4); never 0.
   void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }
 
@@ -63,9 +68,10 @@ class TSimulatedWindowSystem final : public TWindowSystem {
 
   void EnumWindows(TWndEnumProc proc, intptr_t param) override;
   void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) override;
-  int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) override;
+  int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override;
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override;
-  intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                              intptr_t lparam, uint32_t timeout_ms) override;
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override;
   TSimulatedClipboard& Clipboard() override { return clipboard_; }
 
@@ -77,6 +83,7 @@ class TSimulatedWindowSystem final : public TWindowSystem {
     std::vector<HWnd> Children;
     TKeyDownHandler OnKeyDown;
     intptr_t ReportedLength = -1;  // -1: the text's own
+    bool Answering = true;
   };
 
   void CollectDescendants(HWnd parent, std::vector<HWnd>& out) const;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/clipboard.h"
@@ -42,14 +43,19 @@ class TWindowSystem {
   // Calls proc once per descendant of parent (all levels), in the system's order, until it
   // returns false.
   virtual void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) = 0;
-  // Copies at most max_count - 1 characters of the window's title and a terminating zero into
-  // buffer; returns the number of characters copied (0 when there is no such window).
-  virtual int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) = 0;
+  // Copies at most max_count - 1 UTF-16 units of the window's title and a terminating zero into
+  // buffer; returns the number of units copied (0 when there is no such window). Asks no
+  // message of a window of another process.
+  virtual int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) = 0;
   // Copies the class name the same way; returns its length, 0 on failure.
   virtual int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) = 0;
-  // Sends a message and waits until the window's thread has handled it; 0 for a window that
-  // no longer exists. For WM_GETTEXT lparam is the address of a block of wparam bytes.
-  virtual intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  // Sends a message (texts in UTF-16) and waits until the window's thread has handled it, but
+  // no longer than timeout_ms, and not at all when the system deems that thread hung. The
+  // window's answer; 0 for a window that no longer exists; nothing when the window exists and
+  // did not answer in time. For WM_GETTEXT lparam is the address of a block of wparam UTF-16
+  // units.
+  virtual std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                                      intptr_t lparam, uint32_t timeout_ms) = 0;
   // A zero-filled block of size bytes, or nullptr when none can be had.
   virtual std::unique_ptr<TScratchBlock> AllocScratch(size_t size) = 0;
   // The clipboard's calls (TClipboard puts text and pictures there through them).

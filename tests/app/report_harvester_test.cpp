@@ -4,7 +4,10 @@
 
 #include "app/report_capture.h"
 #include "app/simulated_report.h"
+#include "app/uwndutl.h"
+#include "platform/application.h"
 #include "platform/exceptions.h"
+#include "platform/unicode_text.h"
 
 namespace vestrel {
 namespace {
@@ -157,6 +160,111 @@ TEST_F(ReportHarvester, EmptyOrVanishedReportGivesAnEmptyResultAndEnablesCopy) {
   EXPECT_TRUE(shown.CopyBtnEnabled);
 }
 
+// Catches what the application's message display is asked to show, with the memo's text at
+// that moment.
+struct ShownMessages {
+  explicit ShownMessages(const TCaptureViewState& view) {
+    SetMessageDisplay([this, &view](const std::string& text) {
+      texts.push_back(text);
+      memo_then.push_back(view.Memo1);
+    });
+  }
+  ~ShownMessages() { SetMessageDisplay(nullptr); }
+  std::vector<std::string> texts;
+  std::vector<std::string> memo_then;
+};
+
+TEST_F(ReportHarvester, AReportWindowThatStopsAnsweringEndsGrabWithThePagesReadSoFar) {
+  struct Case {
+    const char* what;
+    bool scroll_bar_only;  // only the scroll bar hangs: the Page Down times out
+    size_t messages;       // sent in all
+  } cases[] = {
+      // Two pages: length, text, Page Down each; then the third read's length times out.
+      {"report control", false, 7},
+      // Two pages; the second Page Down times out, and nothing is sent after it.
+      {"scroll bar", true, 6},
+  };
+  for (const Case& c : cases) {
+    TSimulatedWindowSystem system;
+    TCaptureViewState shown;
+    TReportCapture grab(system, shown);
+    auto dialog = AddReportDialog(system, {"Exception Information", "page 2", "page 3"});
+    grab.LocateReport();
+    ASSERT_TRUE(shown.GrabBtnEnabled) << c.what;
+    if (c.scroll_bar_only) {
+      system.SetKeyDownHandler(dialog->ScrollBar, [&](HWnd, uintptr_t, intptr_t) {
+        system.SetText(dialog->ReportControl, "page 2");
+        system.SetAnswering(dialog->ScrollBar, false);
+      });
+    } else {
+      dialog->HangAtPage = 2;
+    }
+    system.ClearLogs();
+    ShownMessages messages(shown);
+    grab.HarvestReport();
+
+    EXPECT_EQ(grab.GrabbedText(), "Exception Information\r\npage 2\r\n") << c.what;
+    EXPECT_EQ(shown.Memo1, grab.GrabbedText()) << c.what;
+    EXPECT_TRUE(shown.CopyBtnEnabled) << c.what;
+    EXPECT_EQ(system.SentMessages().size(), c.messages) << c.what;
+    for (const auto& sent : system.SentMessages())
+      EXPECT_EQ(sent.TimeoutMs, kWndAnswerTimeoutMs) << c.what;
+    ASSERT_EQ(messages.texts.size(), 1u) << c.what;
+    EXPECT_EQ(messages.texts[0],
+              "The report window did not answer. The text shown is what was read until then "
+              "(2 pages).")
+        << c.what;
+    EXPECT_EQ(messages.memo_then[0], grab.GrabbedText()) << "the memo is filled first";
+
+    grab.CopyGrabbedText();
+    EXPECT_EQ(TClipboard(system.Clipboard()).AsText(), grab.GrabbedText()) << c.what;
+  }
+}
+
+TEST_F(ReportHarvester, AHarvestCutByALimitSaysSoAfterTheMemoIsFilled) {
+  ShownMessages messages(view);
+  THarvestLimits limits;
+  limits.MaxPages = 2;
+  capture.SetHarvestLimits(limits);
+  Grab({"Exception Information", "page 2", "page 3"});
+  EXPECT_EQ(capture.GrabbedText(), "Exception Information\r\npage 2\r\n");
+  EXPECT_TRUE(view.CopyBtnEnabled);
+  EXPECT_EQ(windows.CountSent(kWmKeyDown), 2);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0],
+            "The report was cut after 2 pages: Grab reads at most 2 pages and 256 MiB of text. "
+            "The text shown ends there.");
+  EXPECT_EQ(messages.memo_then[0], capture.GrabbedText());
+
+  // A report that ends by itself says nothing.
+  messages.texts.clear();
+  capture.SetHarvestLimits(THarvestLimits());
+  Grab({"Exception Information", "page 2", "page 3"});
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(ReportHarvester, KeepsEveryCharacterAndCopiesItAsUnicodeAndAsAnsiText) {
+  // Cyrillic, CJK and an emoji lie outside Windows-1252; the umlaut and the euro sign do not.
+  const std::string page2 = "Модуль 模块 \xF0\x9F\x98\x80\nKäfer 5 €";
+  const std::string text = Grab({"Exception Information", page2});
+  EXPECT_EQ(text, "Exception Information\r\nМодуль 模块 \xF0\x9F\x98\x80\r\nKäfer 5 €\r\n");
+  EXPECT_EQ(view.Memo1, text);
+
+  capture.CopyGrabbedText();
+  TClipboard clipboard(windows.Clipboard());
+  EXPECT_EQ(clipboard.AsUnicodeText(), text);
+  // The ANSI form (natively Windows-1252): one '?' per character the code page lacks, the rest
+  // byte for byte.
+  EXPECT_EQ(clipboard.AsText(), Utf8ToAnsi(text));
+#ifndef _WIN32
+  EXPECT_EQ(clipboard.AsText(),
+            "Exception Information\r\n?????? ?? ?\r\nK\xE4"
+            "fer 5 \x80\r\n");
+#endif
+  EXPECT_EQ(windows.Clipboard().LiveGlobalBlocks(), 2);
+}
+
 TEST_F(ReportHarvester, GrabAgainWithoutScrollingBackGivesTheLastPage) {
   Grab({"Exception Information", "page 2", "page 3"});
   capture.HarvestReport();
@@ -173,9 +281,32 @@ TEST(HarvestPages, StopsAtThePageLimitWhenTheTextNeverSettles) {
   });
   THarvestLimits limits;
   limits.MaxPages = 5;
-  EXPECT_EQ(HarvestPages(windows, report, scroller, limits),
-            "page 0\r\npage 1\r\npage 2\r\npage 3\r\npage 4\r\n");
+  const THarvest harvest = HarvestPages(windows, report, scroller, limits);
+  EXPECT_EQ(harvest.Text, "page 0\r\npage 1\r\npage 2\r\npage 3\r\npage 4\r\n");
+  EXPECT_EQ(harvest.Pages, 5);
+  EXPECT_EQ(harvest.End, THarvestEnd::PageLimit);
   EXPECT_EQ(windows.CountSent(kWmGetText), 5);
+  // The Page Down after the last read is sent too.
+  EXPECT_EQ(windows.CountSent(kWmKeyDown), 5);
+  EXPECT_EQ(windows.SentMessages().back().Message, kWmKeyDown);
+  EXPECT_EQ(HarvestEndMessage(harvest, limits),
+            "The report was cut after 5 pages: Grab reads at most 5 pages and 256 MiB of text. "
+            "The text shown ends there.");
+
+  // The program's own limits.
+  EXPECT_EQ(THarvestLimits().MaxPages, 100000);
+  EXPECT_EQ(THarvestLimits().MaxTextBytes, int64_t{256} << 20);
+}
+
+TEST(HarvestPages, AReportThatSettlesOnTheLastAllowedReadIsWhole) {
+  TSimulatedWindowSystem windows;
+  auto report = AddReportDialog(windows, {"Exception Information", "page 2"});
+  THarvestLimits limits;
+  limits.MaxPages = 3;  // two pages and the read that equals the second
+  const THarvest harvest = HarvestPages(windows, report->ReportControl, report->ScrollBar, limits);
+  EXPECT_EQ(harvest.End, THarvestEnd::Settled);
+  EXPECT_EQ(harvest.Pages, 2);
+  EXPECT_EQ(HarvestEndMessage(harvest, limits), "");
 }
 
 TEST(HarvestPages, LeavesOutThePageThatWouldPassTheSizeLimitAndStops) {
@@ -183,12 +314,27 @@ TEST(HarvestPages, LeavesOutThePageThatWouldPassTheSizeLimitAndStops) {
   auto report = AddReportDialog(windows, {"0123456789", "abcdefghij", "ABCDEFGHIJ", "end"});
   THarvestLimits limits;
   limits.MaxTextBytes = 35;  // two pages of 12 bytes fit, a third does not
-  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits),
-            "0123456789\r\nabcdefghij\r\n");
-  limits.MaxTextBytes = 36;  // exactly three pages
+  windows.ClearLogs();
+  THarvest harvest = HarvestPages(windows, report->ReportControl, report->ScrollBar, limits);
+  EXPECT_EQ(harvest.Text, "0123456789\r\nabcdefghij\r\n");
+  EXPECT_EQ(harvest.Pages, 2);
+  EXPECT_EQ(harvest.End, THarvestEnd::SizeLimit);
+  // Three reads, each followed by its Page Down, the refused one's too.
+  EXPECT_EQ(windows.CountSent(kWmGetText), 3);
+  EXPECT_EQ(windows.CountSent(kWmKeyDown), 3);
+  EXPECT_EQ(windows.SentMessages().back().Message, kWmKeyDown);
+  EXPECT_EQ(report->Shown, 3u);
+  EXPECT_EQ(HarvestEndMessage(harvest, limits),
+            "The report was cut after 2 pages: Grab reads at most 100000 pages and 35 bytes of "
+            "text. The text shown ends there.");
+
+  limits.MaxTextBytes = 36;  // exactly three pages; the fourth does not fit
   report->Shown = 0;
   windows.SetText(report->ReportControl, report->Pages[0]);
-  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits).size(), 36u);
+  harvest = HarvestPages(windows, report->ReportControl, report->ScrollBar, limits);
+  EXPECT_EQ(harvest.Text.size(), 36u);
+  EXPECT_EQ(harvest.Pages, 3);
+  EXPECT_EQ(harvest.End, THarvestEnd::SizeLimit);
 }
 
 TEST(HarvestPages, ReadsNoMoreThanTheTextLeftWhateverLengthTheControlReports) {
@@ -198,15 +344,28 @@ TEST(HarvestPages, ReadsNoMoreThanTheTextLeftWhateverLengthTheControlReports) {
   windows.SetReportedTextLength(report->ReportControl, intptr_t{1} << 40);
   THarvestLimits limits;
   limits.MaxTextBytes = 1000;
-  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits),
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits).Text,
             "Exception Information\r\npage 2\r\n");
-  EXPECT_EQ(windows.LargestScratchRequest(), 1002u);  // 1001 characters and the zero
+  EXPECT_EQ(windows.LargestScratchRequest(), 2004u);  // 1001 UTF-16 units and the zero
 
-  // A page that really is longer than what is left is still left out.
+  // A page that really is longer than what is left is read cut, left out, and ends the run.
   windows.SetText(report->ReportControl, std::string(2000, 'x'));
-  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits), "");
-  EXPECT_EQ(windows.LargestScratchRequest(), 1002u);  // 1001 characters and the zero
+  const THarvest harvest = HarvestPages(windows, report->ReportControl, report->ScrollBar, limits);
+  EXPECT_EQ(harvest.Text, "");
+  EXPECT_EQ(harvest.End, THarvestEnd::SizeLimit);
+  EXPECT_EQ(windows.LargestScratchRequest(), 2004u);
   EXPECT_EQ(windows.LiveScratchBlocks(), 0);
+
+  // Characters that take more than one byte count by their bytes: 11 characters of two bytes
+  // each do not fit into 20 bytes, though 11 is less than 20.
+  windows.SetReportedTextLength(report->ReportControl, -1);
+  windows.SetText(report->ReportControl, "ÄÄÄÄÄÄÄÄÄÄÄ");
+  limits.MaxTextBytes = 20;
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits).End,
+            THarvestEnd::SizeLimit);
+  limits.MaxTextBytes = 24;
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar, limits).Text,
+            "ÄÄÄÄÄÄÄÄÄÄÄ\r\n");
 }
 
 // Forwards to a simulated window system and fails at the given text read.
@@ -218,15 +377,16 @@ class FailingWindows final : public TWindowSystem {
   void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) override {
     inner.EnumChildWindows(parent, proc, param);
   }
-  int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) override {
-    return inner.GetWindowTextA(wnd, buffer, max_count);
+  int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override {
+    return inner.GetWindowTextW(wnd, buffer, max_count);
   }
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return inner.GetClassNameA(wnd, buffer, max_count);
   }
-  intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+  std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                              intptr_t lparam, uint32_t timeout_ms) override {
     if (message == kWmGetText && --fail_at_read == 0) throw EOutOfMemory();
-    return inner.SendMessageA(wnd, message, wparam, lparam);
+    return inner.SendMessageTimeoutW(wnd, message, wparam, lparam, timeout_ms);
   }
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override {
     return inner.AllocScratch(size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/simulated_report.h"
+#include "app/uwndutl.h"
 
 namespace vestrel {
 namespace {
@@ -165,6 +166,61 @@ TEST_F(ReportLocator, SearchWithoutReportWindowLeavesTheOldChildHandlesAlone) {
   EXPECT_EQ(fresh.TopLevEdit, "-");
   EXPECT_EQ(fresh.StaticWndEdit, "-");
   EXPECT_FALSE(fresh.GrabBtnEnabled);
+}
+
+}  // namespace
+}  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+TEST_F(ReportLocator, AChildThatDoesNotAnswerMatchesNothingAndTheSearchGoesOn) {
+  const HWnd top = windows.AddWindow(0, "#32770", "Error Report Contents");
+  const HWnd hung_report = windows.AddWindow(top, "Static", "Exception Information");
+  const HWnd hung_scroller = windows.AddWindow(top, "ScrollBar", "");
+  const HWnd report = windows.AddWindow(top, "Static", "Exception Information, answering");
+  const HWnd scroller = windows.AddWindow(top, "ScrollBar", "");
+  windows.SetAnswering(hung_report, false);
+  windows.SetAnswering(hung_scroller, false);
+  Locate();
+  EXPECT_EQ(search.ReportStaticWnd, report);
+  EXPECT_EQ(search.ScrollerWnd, scroller);
+  EXPECT_TRUE(view.GrabBtnEnabled);
+  // Each child was asked once, with the time limit, and the hung ones nothing more.
+  EXPECT_EQ(windows.CountSent(kWmGetTextLength), 4);
+  for (const auto& sent : windows.SentMessages())
+    EXPECT_EQ(sent.TimeoutMs, kWndAnswerTimeoutMs);
+
+  // Only hung controls: nothing found, nothing said.
+  windows.SetAnswering(report, false);
+  windows.SetAnswering(scroller, false);
+  view = TCaptureViewState();
+  Locate();
+  EXPECT_EQ(search.ReportStaticWnd, 0u);
+  EXPECT_EQ(view.StaticWndEdit, "-");
+  EXPECT_FALSE(view.GrabBtnEnabled);
+}
+
+TEST_F(ReportLocator, SearchTextsOutsideTheAnsiCodePageFindTheirWindows) {
+  // A Russian title and a Japanese start text: no ANSI code page holds both.
+  const std::string title = "Содержимое отчёта об ошибке";
+  const std::string start = "例外情報";
+  auto report = AddReportDialog(windows, {start + " (0xc0000005) \xF0\x9F\x92\xA5"}, title);
+  windows.AddWindow(0, "#32770", "Содержимое");       // shorter: does not begin with the title
+  view.RepEdit = title.substr(0, title.find(" об"));  // a beginning is enough
+  view.RepStartEdit = start;
+  Locate();
+  EXPECT_EQ(search.ReportTitle, "Содержимое отчёта");
+  EXPECT_EQ(search.TopLevelWnd, report->TopLevel);
+  EXPECT_EQ(search.ReportStaticWnd, report->ReportControl);
+  EXPECT_TRUE(view.GrabBtnEnabled);
+
+  // The same characters in another script do not match: "Е" (Cyrillic) is not "E" (Latin).
+  view = TCaptureViewState();
+  view.RepEdit = "Сontent";  // begins with a Cyrillic letter
+  AddReportDialog(windows, {"Exception Information"}, "Content");
+  Locate();
+  EXPECT_EQ(search.TopLevelWnd, 0u);
 }
 
 }  // namespace

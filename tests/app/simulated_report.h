@@ -22,6 +22,9 @@ struct TSimulatedReport {
   size_t Shown = 0;  // index of the page on show
   // The dialog closes itself at a Page Down on this page (1-based); 0: never.
   size_t CloseAtPage = 0;
+  // The dialog's thread hangs after a Page Down on this page (1-based): from then on its
+  // windows answer no message. 0: never.
+  size_t HangAtPage = 0;
 };
 
 inline std::shared_ptr<TSimulatedReport> AddReportDialog(
@@ -44,6 +47,11 @@ inline std::shared_ptr<TSimulatedReport> AddReportDialog(
     if (!dialog || key != kVkNext) return;
     if (dialog->CloseAtPage != 0 && dialog->Shown + 1 >= dialog->CloseAtPage) {
       windows.RemoveWindow(dialog->TopLevel);
+      return;
+    }
+    if (dialog->HangAtPage != 0 && dialog->Shown + 1 >= dialog->HangAtPage) {
+      for (HWnd wnd : {dialog->TopLevel, dialog->Panel, dialog->ReportControl, dialog->ScrollBar})
+        windows.SetAnswering(wnd, false);
       return;
     }
     if (dialog->Shown + 1 < dialog->Pages.size()) {

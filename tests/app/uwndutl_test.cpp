@@ -18,11 +18,49 @@ TEST(WndText, ReadsTheWholeTextOfAnyLengthAndReleasesTheScratchBlock) {
 
   EXPECT_EQ(WndText(windows, wnd), long_text);
   EXPECT_EQ(windows.LiveScratchBlocks(), 0);
-  // The length is asked first, then the text into a block with room for the zero.
+  // The length is asked first, then the text into a block with room for the zero; both with
+  // the time limit.
   ASSERT_EQ(windows.SentMessages().size(), 2u);
   EXPECT_EQ(windows.SentMessages()[0].Message, kWmGetTextLength);
   EXPECT_EQ(windows.SentMessages()[1].Message, kWmGetText);
   EXPECT_EQ(windows.SentMessages()[1].WParam, long_text.size() + 1);
+  EXPECT_EQ(windows.LargestScratchRequest(), (long_text.size() + 1) * 2);
+  for (const auto& sent : windows.SentMessages())
+    EXPECT_EQ(sent.TimeoutMs, kWndAnswerTimeoutMs);
+}
+
+TEST(WndText, ReadsEveryCharacterInUtf16AndGivesUtf8) {
+  TSimulatedWindowSystem windows;
+  // Cyrillic, CJK, an umlaut and an emoji outside the basic plane (a surrogate pair).
+  const std::string text = "Exception Information: Модуль 模块 Käfer \xF0\x9F\x98\x80 end";
+  const HWnd wnd = windows.AddWindow(0, "Static", text);
+  EXPECT_EQ(WndText(windows, wnd), text);
+  // The block is sized in UTF-16 units: 45 of them, the emoji taking two, and the zero.
+  EXPECT_EQ(windows.SentMessages()[1].WParam, 46u);
+  // Cut inside the surrogate pair: its lone first half becomes U+FFFD.
+  EXPECT_EQ(WndText(windows, wnd, 40), "Exception Information: Модуль 模块 Käfer \xEF\xBF\xBD");
+}
+
+TEST(WndText, AWindowThatDoesNotAnswerGivesNoTextAndSaysSo) {
+  TSimulatedWindowSystem windows;
+  const HWnd wnd = windows.AddWindow(0, "Static", "Exception Information");
+  windows.SetAnswering(wnd, false);
+  const TWndTextRead read = ReadWndText(windows, wnd);
+  EXPECT_FALSE(read.Answered);
+  EXPECT_EQ(read.Text, "");
+  EXPECT_EQ(windows.CountSent(kWmGetText), 0) << "nothing more after the first time-out";
+
+  // A window that goes between the two messages is not a hung one.
+  const TWndTextRead gone = ReadWndText(windows, 0x7777);
+  EXPECT_TRUE(gone.Answered);
+  EXPECT_EQ(gone.Text, "");
+
+  windows.SetAnswering(wnd, true);
+  const TWndTextRead answered = ReadWndText(windows, wnd);
+  EXPECT_TRUE(answered.Answered);
+  EXPECT_FALSE(answered.Cut);
+  EXPECT_EQ(answered.Text, "Exception Information");
+  EXPECT_TRUE(ReadWndText(windows, wnd, 9).Cut);
 }
 
 TEST(WndText, IsEmptyForAnEmptyOrVanishedWindowOrWithoutScratchMemory) {
@@ -37,10 +75,10 @@ TEST(WndText, IsEmptyForAnEmptyOrVanishedWindowOrWithoutScratchMemory) {
   EXPECT_EQ(windows.CountSent(kWmGetText), 0);
 
   const HWnd big = windows.AddWindow(0, "Static", std::string(100, 'a'));
-  windows.SetScratchLimit(100);  // the text needs 101 bytes
+  windows.SetScratchLimit(201);  // the text needs 101 UTF-16 units, 202 bytes
   EXPECT_EQ(WndText(windows, big), "");
   EXPECT_EQ(windows.CountSent(kWmGetText), 0);
-  windows.SetScratchLimit(101);
+  windows.SetScratchLimit(202);
   EXPECT_EQ(WndText(windows, big), std::string(100, 'a'));
 }
 
@@ -48,18 +86,18 @@ TEST(WndText, CutsATextLongerThanTheLimitAndSizesNoBlockBeyondIt) {
   TSimulatedWindowSystem windows;
   const HWnd wnd = windows.AddWindow(0, "Static", "Exception Information");
   EXPECT_EQ(WndText(windows, wnd, 9), "Exception");
-  EXPECT_EQ(windows.LargestScratchRequest(), 10u);
+  EXPECT_EQ(windows.LargestScratchRequest(), 20u);
   EXPECT_EQ(WndText(windows, wnd, 0), "");
 
   // A window that reports a length of a terabyte: the block follows the limit, and the text
   // that is really there is read whole.
   windows.SetReportedTextLength(wnd, intptr_t{1} << 40);
   EXPECT_EQ(WndText(windows, wnd, 100), "Exception Information");
-  EXPECT_EQ(windows.LargestScratchRequest(), 101u);
+  EXPECT_EQ(windows.LargestScratchRequest(), 202u);
   // By default the limit is 64 MiB (refused here, so that the test allocates nothing).
   windows.SetScratchLimit(100);
   EXPECT_EQ(WndText(windows, wnd), "");
-  EXPECT_EQ(windows.LargestScratchRequest(), kMaxWndTextLength + 1);
+  EXPECT_EQ(windows.LargestScratchRequest(), (kMaxWndTextLength + 1) * 2);
   EXPECT_EQ(kMaxWndTextLength, size_t{64} << 20);
   EXPECT_EQ(windows.LiveScratchBlocks(), 0);
 }
@@ -77,12 +115,14 @@ class BoastingWindows final : public TWindowSystem {
   intptr_t reported_copied = 1 << 20;
   void EnumWindows(TWndEnumProc, intptr_t) override {}
   void EnumChildWindows(HWnd, TWndEnumProc, intptr_t) override {}
-  int32_t GetWindowTextA(HWnd, char*, int32_t) override { return 0; }
+  int32_t GetWindowTextW(HWnd, char16_t*, int32_t) override { return 0; }
   int32_t GetClassNameA(HWnd, char*, int32_t) override { return 1 << 20; }
-  intptr_t SendMessageA(HWnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+  std::optional<intptr_t> SendMessageTimeoutW(HWnd, uint32_t message, uintptr_t wparam,
+                                              intptr_t lparam, uint32_t) override {
     if (message == kWmGetTextLength) return 4;
     if (message == kWmGetText) {
-      std::memcpy(reinterpret_cast<char*>(lparam), "abcd", wparam < 4 ? wparam : 4);
+      std::memcpy(reinterpret_cast<char16_t*>(lparam), u"abcd",
+                  (wparam < 4 ? wparam : 4) * sizeof(char16_t));
       return reported_copied;
     }
     return 0;

@@ -17,20 +17,20 @@
 namespace vestrel {
 namespace {
 
-constexpr char kText[] = "Exception Information";
+constexpr wchar_t kText[] = L"Exception Information";
 
 // Answers WM_GETTEXTLENGTH with a terabyte, and WM_GETTEXT with its real, short text.
 LRESULT CALLBACK BoastingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETTEXTLENGTH) return LRESULT{1} << 40;
   if (message == WM_GETTEXT) {
-    const size_t count = std::min<size_t>(std::strlen(kText), wparam > 0 ? wparam - 1 : 0);
+    const size_t count = std::min<size_t>(wcslen(kText), wparam > 0 ? wparam - 1 : 0);
     if (wparam > 0) {
-      std::memcpy(reinterpret_cast<char*>(lparam), kText, count);
-      reinterpret_cast<char*>(lparam)[count] = '\0';
+      std::memcpy(reinterpret_cast<wchar_t*>(lparam), kText, count * sizeof(wchar_t));
+      reinterpret_cast<wchar_t*>(lparam)[count] = L'\0';
     }
     return static_cast<LRESULT>(count);
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 HWnd ToHWnd(HWND window) {
@@ -38,18 +38,60 @@ HWnd ToHWnd(HWND window) {
 }
 
 TEST(WndTextWin32, ReadsAWindowThatReportsATerabyteWithoutSizingABlockByIt) {
-  WNDCLASSA window_class = {};
+  WNDCLASSW window_class = {};
   window_class.lpfnWndProc = BoastingProc;
-  window_class.hInstance = GetModuleHandleA(nullptr);
-  window_class.lpszClassName = "VestrelBoastingText";
-  ASSERT_NE(RegisterClassA(&window_class), 0);
-  HWND window = CreateWindowExA(0, "VestrelBoastingText", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"VestrelBoastingText";
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  HWND window = CreateWindowExW(0, L"VestrelBoastingText", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(WndText(SystemWindows(), ToHWnd(window)), kText);
+  EXPECT_EQ(WndText(SystemWindows(), ToHWnd(window)), "Exception Information");
   EXPECT_EQ(WndText(SystemWindows(), ToHWnd(window), 9), "Exception");
   DestroyWindow(window);
-  UnregisterClassA("VestrelBoastingText", GetModuleHandleA(nullptr));
+  UnregisterClassW(L"VestrelBoastingText", GetModuleHandleW(nullptr));
+}
+
+// A window whose thread stops answering gives up after the time limit; a window that is gone
+// is not a hung one.
+TEST(WndTextWin32, AWindowWhoseThreadHangsTimesOutAndAGoneOneIsEmpty) {
+  enum class TState { Answer, Hang, Release };
+  std::atomic<TState> state{TState::Answer};
+  std::atomic<HWND> window{nullptr};
+  std::thread owner([&] {
+    HWND made = CreateWindowExW(0, L"Static", L"Exception Information \u041C\u043E\u0434", 0, 0, 0,
+                                0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window = made;
+    while (state == TState::Answer) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+      Sleep(5);
+    }
+    // Hung: sleeps without looking at its messages until released.
+    while (state == TState::Hang)
+      Sleep(5);
+    DestroyWindow(made);
+  });
+  while (!window)
+    Sleep(5);
+  const HWnd wnd = ToHWnd(window);
+  EXPECT_EQ(WndText(SystemWindows(), wnd), "Exception Information \xD0\x9C\xD0\xBE\xD0\xB4");
+
+  state = TState::Hang;
+  Sleep(50);
+  const DWORD start = GetTickCount();
+  const TWndTextRead read = ReadWndText(SystemWindows(), wnd);
+  const DWORD elapsed = GetTickCount() - start;
+  EXPECT_FALSE(read.Answered);
+  EXPECT_EQ(read.Text, "");
+  EXPECT_LT(elapsed, kWndAnswerTimeoutMs + 2000);
+
+  state = TState::Release;
+  owner.join();
+  const TWndTextRead gone = ReadWndText(SystemWindows(), wnd);
+  EXPECT_TRUE(gone.Answered);
+  EXPECT_EQ(gone.Text, "");
 }
 
 TEST(CopyWin32, LeavesTheClipboardAsItWasWhenAnotherThreadHoldsIt) {

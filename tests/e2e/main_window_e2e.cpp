@@ -13,9 +13,11 @@
 #include "app/main_form_layout.h"
 #include "app/report_locator.h"
 #include "app/res_picture.h"
+#include "app/uwndutl.h"
 #include "app/window_placement.h"
 #include "platform/bitmap.h"
 #include "platform/screen.h"
+#include "platform/unicode_text.h"
 #include "platform/window_system.h"
 #include "screenshot.h"
 #include "vestrel_window.h"
@@ -57,6 +59,41 @@ void ClickDisabled(HWND button) {
   EXPECT_TRUE(SendMessageTimeoutA(
       GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
       reinterpret_cast<LPARAM>(button), SMTO_ABORTIFHUNG, kDriverTimeoutMs, &result));
+}
+
+// The text of a window of another process in UTF-16, read with a time-out, given in UTF-8.
+std::string UnicodeText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDriverTimeoutMs,
+                           &length) ||
+      length == 0)
+    return {};
+  std::u16string text(length + 1, u'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                           SMTO_ABORTIFHUNG, kDriverTimeoutMs, &copied))
+    return {};
+  text.resize(copied < length ? copied : length);
+  return Utf16ToUtf8(text);
+}
+
+// Lines numbered from first on, the first being first_line.
+std::vector<std::string> ReportLines(const std::string& first_line, int count) {
+  std::vector<std::string> lines{first_line};
+  for (int i = 1; i < count; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Frame %03d: 0x%08X in practice-report.exe", i,
+                  0x401000 + i * 0x1c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count && i < lines.size(); ++i)
+    text += lines[i] + "\r\n";
+  return text;
 }
 
 // A report file in the temporary folder, removed afterwards.
@@ -396,6 +433,105 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   PostMessageA(c.Main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(vestrel.Process().HasEnded(kDriverTimeoutMs));
   EXPECT_EQ(vestrel.Process().ExitCode(), 0u);
+}
+
+// The report window's thread hangs at the Page Down on its third page: Grab ends within the time
+// limit, keeps the three pages, says so in a message box, and the main window goes on.
+TEST(MainWindowE2E, GrabEndsWhenTheReportWindowStopsAnsweringAndKeepsThePagesRead) {
+  const auto lines = ReportLines("Exception Information", 6 * 5);
+  std::string report_text;
+  for (const std::string& line : lines)
+    report_text += line + "\r\n";
+  const std::string expected = JoinedWithCrLf(lines, 3 * 5);
+  ReportFile report(report_text);
+  TChildProcess practice(VESTREL_PRACTICE_REPORT,
+                         {"--report", report.Path(), "--lines-per-page", "5", "--hang-after", "3"});
+  ASSERT_NE(practice.WaitForWindow(nullptr, "Error Report Contents"), nullptr);
+
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const TVestrelControls& c = vestrel.Controls();
+  ASSERT_TRUE(Click(c.Button1));
+  ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
+
+  // Posted: the command ends in a message box, and a sent click would wait for it.
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  HWND box = vestrel.Process().WaitForWindow("#32770", "Vestrel", kWndAnswerTimeoutMs + 10000);
+  const DWORD elapsed = GetTickCount() - start;
+  ASSERT_NE(box, nullptr) << "no message box";
+  std::printf("Grab ended after %lu ms (time limit %u ms)\n", elapsed, kWndAnswerTimeoutMs);
+  EXPECT_LT(elapsed, kWndAnswerTimeoutMs + 5000);
+  EXPECT_NE(FindDescendant(box, "Static",
+                           "The report window did not answer. The text shown is what was read "
+                           "until then (3 pages)."),
+            nullptr);
+
+  // Behind the box the memo holds the pages before the hang, and Copy is enabled.
+  EXPECT_EQ(Text(c.Memo1), expected);
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+
+  HWND ok = FindDescendant(box, "Button");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(Click(ok));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+
+  // The main window answers at once, while the report window still hangs.
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.SetAsText("something else");
+  const DWORD copy_start = GetTickCount();
+  ASSERT_TRUE(Click(c.CopyBtn));
+  EXPECT_LT(GetTickCount() - copy_start, 2000u);
+  EXPECT_EQ(clipboard.AsText(), expected);
+  EXPECT_EQ(clipboard.AsUnicodeText(), expected);
+
+  PostMessageA(c.Main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vestrel.Process().HasEnded(kDriverTimeoutMs));
+  EXPECT_EQ(vestrel.Process().ExitCode(), 0u);
+}
+
+// A report in Cyrillic, CJK and with an emoji (a surrogate pair) comes back exactly in the memo
+// and as the clipboard's Unicode text; its ANSI text is the system's conversion of it. Text
+// that the ANSI code page holds (the umlauts) is the same in both.
+TEST(MainWindowE2E, EveryCharacterOfAUnicodeReportReachesTheMemoAndTheClipboard) {
+  const std::vector<std::string> lines{
+      "Exception Information",   "Модуль: отчёт.dll",
+      "模块: 报告.dll 例外情報", "Emoji: \xF0\x9F\x98\x80 \xF0\x9F\x92\xA5",
+      "Käfer Öl Grüße",          "Frame 001: 0x00401A2B",
+  };
+  ReportFile report(JoinedWithCrLf(lines, lines.size()));
+  TChildProcess practice(VESTREL_PRACTICE_REPORT, {"--report", report.Path(), "--lines-per-page",
+                                                   "2", "--encoding", "utf8"});
+  ASSERT_NE(practice.WaitForWindow(nullptr, "Error Report Contents"), nullptr);
+
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const TVestrelControls& c = vestrel.Controls();
+  ASSERT_TRUE(Click(c.Button1));
+  ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
+  ASSERT_TRUE(Click(c.GrabBtn));
+  const std::string expected = JoinedWithCrLf(lines, lines.size());
+  EXPECT_EQ(UnicodeText(c.Memo1), expected);
+  // What a reader of the memo's ANSI text gets.
+  EXPECT_EQ(Text(c.Memo1), Utf8ToAnsi(expected));
+
+  TClipboard clipboard(SystemWindows().Clipboard());
+  clipboard.SetAsText("something else");
+  ASSERT_TRUE(Click(c.CopyBtn));
+  EXPECT_EQ(clipboard.AsUnicodeText(), expected);
+  const std::string ansi = clipboard.AsText();
+  EXPECT_EQ(ansi, Utf8ToAnsi(expected));
+  EXPECT_NE(ansi.find("K\xE4"
+                      "fer \xD6l Gr\xFC\xDF"
+                      "e\r\n"),
+            std::string::npos)
+      << "Windows-1252 text is kept byte for byte";
+  EXPECT_EQ(ansi.find("\xD0"), std::string::npos) << "no UTF-8 in the ANSI text";
+
+  PostMessageA(c.Main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(vestrel.Process().HasEnded(kDriverTimeoutMs));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/report_capture.h"
+#include "app/uwndutl.h"
+#include "platform/application.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -237,6 +239,64 @@ TEST(ReportCaptureE2E, WindowClosingMidHarvestGivesThePagesReadSoFar) {
 
   ASSERT_TRUE(practice.HasEnded(kTimeoutMs));
   EXPECT_EQ(practice.ExitCode(), 0u);
+}
+
+// Limits lowered for the test: the page limit and the size limit each cut a report that goes on,
+// the Page Down after the last read is sent, and the user is told after the memo is filled.
+TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
+  const auto lines = NumberedLines("Exception Information", 10 * 4);
+  ReportFile report(WithCrLf(lines, lines.size()));
+  const std::string one_page = WithCrLf(lines, 4);
+  struct Case {
+    const char* what;
+    THarvestLimits limits;
+    int pages;  // kept
+    int shown;  // the page the report shows afterwards (1-based)
+    const char* message;
+  } cases[] = {
+      {"page limit",
+       {3, int64_t{256} << 20},
+       3,
+       4,
+       "The report was cut after 3 pages: Grab reads at most 3 pages and 256 MiB of text. The "
+       "text shown ends there."},
+      // Two pages and a half fit: the third page is read (cut), left out, and paged past.
+      {"size limit", {100000, static_cast<int64_t>(one_page.size() * 5 / 2)}, 2, 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    PracticeReport practice({"--report", report.Path(), "--lines-per-page", "4"});
+    ASSERT_NE(practice.WaitForWindow("Error Report Contents"), nullptr) << c.what;
+
+    TCaptureViewState view;
+    TReportCapture capture(SystemWindows(), view);
+    capture.SetHarvestLimits(c.limits);
+    capture.LocateReport();
+    ASSERT_TRUE(view.GrabBtnEnabled) << c.what;
+    std::vector<std::string> messages, memo_then;
+    SetMessageDisplay([&](const std::string& text) {
+      messages.push_back(text);
+      memo_then.push_back(view.Memo1);
+    });
+    capture.HarvestReport();
+    SetMessageDisplay(nullptr);
+
+    const std::string expected = WithCrLf(lines, static_cast<size_t>(c.pages) * 4);
+    EXPECT_EQ(capture.GrabbedText(), expected) << c.what;
+    EXPECT_EQ(view.Memo1, expected) << c.what;
+    EXPECT_TRUE(view.CopyBtnEnabled) << c.what;
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_EQ(memo_then[0], expected) << c.what << ": the memo is filled first";
+    if (c.message)
+      EXPECT_EQ(messages[0], c.message);
+    else
+      EXPECT_NE(messages[0].find("cut after " + std::to_string(c.pages) + " pages"),
+                std::string::npos)
+          << messages[0];
+    // The report went on to the page after the last one read.
+    EXPECT_EQ(WndText(SystemWindows(), capture.Search().ReportStaticWnd).substr(0, 13),
+              lines[static_cast<size_t>(c.shown - 1) * 4].substr(0, 13))
+        << c.what;
+  }
 }
 
 }  // namespace

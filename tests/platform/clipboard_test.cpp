@@ -9,6 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/simulated_clipboard.h"
+#include "platform/unicode_text.h"
 
 namespace vestrel {
 namespace {
@@ -56,23 +57,29 @@ TEST(TClipboard, AFailureLeavesWhatTheClipboardHeldAndFreesTheMemory) {
       // Once emptied, the old content is gone; the new text's memory must not leak.
       {TCall::SetData, "Cannot put the data on the clipboard", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    TSimulatedClipboard system;
-    TClipboard clipboard(system);
-    clipboard.SetAsText("held before");
-    system.SetFailingCall(c.failing);
-    try {
-      clipboard.SetAsText("new text");
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), c.message);
+  // Text alone, and Unicode text with its ANSI form: two blocks, both freed on failure.
+  for (const bool unicode : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      SCOPED_TRACE(unicode ? "Unicode" : "ANSI");
+      TSimulatedClipboard system;
+      TClipboard clipboard(system);
+      clipboard.SetAsText("held before");
+      system.SetFailingCall(c.failing);
+      try {
+        if (unicode)
+          clipboard.SetAsUnicodeText("new text");
+        else
+          clipboard.SetAsText("new text");
+        ADD_FAILURE() << "no exception";
+      } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), c.message);
+      }
+      system.SetFailingCall(TCall::None);
+      EXPECT_FALSE(system.IsOpen());
+      EXPECT_EQ(clipboard.AsText(), c.keeps_previous ? "held before" : "");
+      EXPECT_EQ(system.LiveGlobalBlocks(), c.keeps_previous ? 1 : 0);
     }
-    system.SetFailingCall(TCall::None);
-    EXPECT_FALSE(system.IsOpen());
-    EXPECT_EQ(clipboard.AsText(), c.keeps_previous ? "held before" : "");
-    EXPECT_EQ(system.LiveGlobalBlocks(), c.keeps_previous ? 1 : 0);
-  }
 }
 
 TEST(TSimulatedClipboard, RefusesDataAfterBeingEmptiedWithoutAnOwner) {
@@ -86,6 +93,42 @@ TEST(TSimulatedClipboard, RefusesDataAfterBeingEmptiedWithoutAnOwner) {
   system.CloseClipboard();
   system.GlobalFree(memory);
   EXPECT_EQ(system.LiveGlobalBlocks(), 0);
+}
+
+}  // namespace
+}  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+TEST(TClipboard, UnicodeTextGoesThereExactlyAndInItsAnsiForm) {
+  TSimulatedClipboard system;
+  TClipboard clipboard(system);
+  clipboard.SetAsText("held before");
+  const std::string text = "Käfer \xE2\x82\xAC Модуль \xF0\x9F\x98\x80\r\n";
+  clipboard.SetAsUnicodeText(text);
+  EXPECT_TRUE(clipboard.HasFormat(kCfUnicodeText));
+  EXPECT_TRUE(clipboard.HasFormat(kCfText));
+  EXPECT_EQ(clipboard.AsUnicodeText(), text);
+  EXPECT_EQ(clipboard.AsText(), Utf8ToAnsi(text));
+  EXPECT_EQ(system.LiveGlobalBlocks(), 2);
+
+  // Plain text replaces both.
+  clipboard.SetAsText("plain");
+  EXPECT_FALSE(clipboard.HasFormat(kCfUnicodeText));
+  EXPECT_EQ(clipboard.AsUnicodeText(), "");
+  EXPECT_EQ(system.LiveGlobalBlocks(), 1);
+}
+
+TEST(TClipboard, UnicodeTextIsReadNoFurtherThanItsBlock) {
+  TSimulatedClipboard system;
+  const THandle memory = system.GlobalAlloc(7);  // three units and a half, no zero
+  std::memcpy(system.GlobalLock(memory), u"abcd", 7);
+  ASSERT_TRUE(system.OpenClipboard(system.ClipboardOwner()));
+  ASSERT_TRUE(system.EmptyClipboard());
+  ASSERT_TRUE(system.SetClipboardData(kCfUnicodeText, memory));
+  system.CloseClipboard();
+  EXPECT_EQ(TClipboard(system).AsUnicodeText(), "abc");
 }
 
 }  // namespace

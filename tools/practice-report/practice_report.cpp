@@ -3,6 +3,7 @@
 //
 //   practice-report [--view contents|invitation|details] [--title TEXT] [--report FILE]
 //                   [--lines-per-page N] [--line-break crlf|cr|lf|mixed] [--close-after N]
+//                   [--hang-after N] [--encoding ansi|utf8]
 //
 // The report contents window is laid out like the system's: a static text and an inner panel
 // that holds the report control (a "Static" showing one page of the report) and a vertical
@@ -18,6 +19,10 @@
 //   --line-break     breaks between the lines of a page; "mixed" takes CR LF, lone CR and lone
 //                    LF page by page and ends every fourth page with a break (default crlf)
 //   --close-after    close the contents window at a Page Down on page N (default 0: never)
+//   --hang-after     at a Page Down on page N the window's thread stops answering for a minute,
+//                    then goes on (default 0: never)
+//   --encoding       the report file's encoding: the ANSI code page (default) or UTF-8; the
+//                    report control is a Unicode window either way
 //
 // Exit status: 0 when the last window was closed, 1 when it could not be shown (no display,
 // unreadable report), 2 for bad options.
@@ -38,7 +43,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: practice-report [--view contents|invitation|details] [--title TEXT] "
-    "[--report FILE] [--lines-per-page N] [--line-break crlf|cr|lf|mixed] [--close-after N]\n";
+    "[--report FILE] [--lines-per-page N] [--line-break crlf|cr|lf|mixed] [--close-after N] "
+    "[--hang-after N] [--encoding ansi|utf8]\n";
 
 struct Options {
   std::string view = "contents";
@@ -47,6 +53,8 @@ struct Options {
   int lines_per_page = 12;
   std::string line_break = "crlf";
   int close_after = 0;
+  int hang_after = 0;
+  bool utf8 = false;
 };
 
 std::string SampleReport() {
@@ -141,6 +149,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return false;
     } else if (option == "--close-after") {
       if (!ParseCount(value, options.close_after)) return false;
+    } else if (option == "--hang-after") {
+      if (!ParseCount(value, options.hang_after)) return false;
+    } else if (option == "--encoding") {
+      const std::string encoding = value;
+      if (encoding != "ansi" && encoding != "utf8") return false;
+      options.utf8 = encoding == "utf8";
     } else {
       return false;
     }
@@ -169,7 +183,7 @@ int Run(HINSTANCE instance, int argc, char** argv, int show) {
     return 1;
   }
   const TReportContents contents{options.title, MakePages(ReportLines(report), options),
-                                 options.close_after};
+                                 options.close_after, options.hang_after, options.utf8};
 
   bool shown = false;
   if (options.view == "contents") {

@@ -16,6 +16,8 @@ struct TShownReport {
   std::vector<std::string> pages;
   size_t shown = 0;
   int close_after = 0;
+  int hang_after = 0;
+  bool utf8 = false;
   HWND top_level = nullptr;
   HWND report = nullptr;
   HWND scroll_bar = nullptr;
@@ -36,7 +38,15 @@ void UpdateScrollBar() {
 
 void ShowPage(size_t index) {
   g_report.shown = index;
-  SetWindowTextA(g_report.report, g_report.pages[index].c_str());
+  // The report control is a Unicode window, as the system's is.
+  const std::string& page = g_report.pages[index];
+  const UINT code_page = g_report.utf8 ? CP_UTF8 : CP_ACP;
+  const int length =
+      MultiByteToWideChar(code_page, 0, page.data(), static_cast<int>(page.size()), nullptr, 0);
+  std::wstring text(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0)
+    MultiByteToWideChar(code_page, 0, page.data(), static_cast<int>(page.size()), &text[0], length);
+  SetWindowTextW(g_report.report, text.c_str());
   UpdateScrollBar();
 }
 
@@ -51,6 +61,13 @@ void Scroll(int request, int thumb) {
         // Closed while someone reads the report: the window and its controls go at once.
         DestroyWindow(g_report.top_level);
         return;
+      }
+      if (g_report.hang_after > 0 &&
+          g_report.shown + 1 >= static_cast<size_t>(g_report.hang_after)) {
+        // A program that hangs (or sits in a debugger) while someone reads its report: the
+        // window's thread answers nothing for a while, then goes on.
+        g_report.hang_after = 0;
+        Sleep(kHangMs);
       }
       if (target < last) ++target;
       break;
@@ -124,6 +141,8 @@ bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int
   if (g_report.pages.empty()) g_report.pages.emplace_back();
   g_report.shown = 0;
   g_report.close_after = contents.CloseAfter;
+  g_report.hang_after = contents.HangAfter;
+  g_report.utf8 = contents.Utf8;
 
   HWND top =
       CreateWindowExA(0, kWindowClass, contents.Title.c_str(),
@@ -141,8 +160,11 @@ bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int
   HWND panel = CreateWindowExA(WS_EX_CLIENTEDGE, kPanelClass, "", WS_CHILD | WS_VISIBLE, 12, 30,
                                520, 300, top, nullptr, instance, nullptr);
   if (panel) {
-    g_report.report =
-        AddControl(panel, "Static", "", SS_LEFT | SS_NOPREFIX, 4, 4, 488, 288, 100, fonts.Report);
+    g_report.report = CreateWindowExW(
+        0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 4, 4, 488, 288, panel,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)), instance, nullptr);
+    if (g_report.report)
+      SendMessageW(g_report.report, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Report), FALSE);
     g_report.scroll_bar =
         AddControl(panel, "ScrollBar", "", SBS_VERT | WS_TABSTOP, 498, 0, 18, 296, 101, fonts.Text);
   }

@@ -15,7 +15,12 @@ struct TReportContents {
   std::string Title;
   std::vector<std::string> Pages;  // at least one
   int CloseAfter = 0;              // close at a Page Down on this page (0: never)
+  int HangAfter = 0;               // stop answering at a Page Down on this page (0: never)
+  bool Utf8 = false;               // the pages are UTF-8, else in the ANSI code page
 };
+
+// How long the window's thread stops answering before it goes on.
+constexpr DWORD kHangMs = 60000;
 
 // Shows the window (one at a time); false when it cannot be made.
 bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int show);

@@ -1,11 +1,13 @@
 #include "app/win32/main_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "app/win32/test_thread.h"
 #include "platform/application.h"
 #include "platform/screen.h"
+#include "platform/unicode_text.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -50,12 +52,32 @@ DWORD LabelAlignment(const TControlRow& row) {
   return row.Align == TTextAlign::Right ? SS_RIGHT : SS_LEFT;
 }
 
+// The controls' texts are Unicode; the program keeps them in UTF-8.
+std::u16string Wide(const std::string& text) {
+  return Utf8ToUtf16(text);
+}
+
+const wchar_t* WideChars(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
 std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
+  const int length = GetWindowTextLengthW(window);
   if (length <= 0) return {};
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  const int copied = GetWindowTextA(window, text.data(), length + 1);
-  return std::string(text.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text.data()),
+                     copied > 0 ? static_cast<size_t>(std::min(copied, length)) : 0);
+}
+
+void SetControlText(HWND window, const std::string& text) {
+  SetWindowTextW(window, WideChars(Wide(text)));
+}
+
+// Edits and the memo are Unicode windows, so that they hold any character.
+bool IsTextKind(TControlKind kind) {
+  return kind == TControlKind::Edit || kind == TControlKind::ReadOnlyEdit ||
+         kind == TControlKind::Memo;
 }
 
 RECT ToRect(const TRect& rect) {
@@ -151,10 +173,17 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
     if (row.Kind == TControlKind::Label) style |= LabelAlignment(row);
     if (!row.Enabled) style |= WS_DISABLED;
-    control =
-        CreateWindowExA(kind.ExStyle, kind.ClassName, row.Text, style, bounds.left, bounds.top,
-                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    if (IsTextKind(row.Kind)) {
+      control = CreateWindowExW(kind.ExStyle, WideChars(Wide(kind.ClassName)),
+                                WideChars(Wide(row.Text)), style, bounds.left, bounds.top, width,
+                                height, parent, menu, instance_, nullptr);
+    } else {
+      control = CreateWindowExA(kind.ExStyle, kind.ClassName, row.Text, style, bounds.left,
+                                bounds.top, width, height, parent, menu, instance_, nullptr);
+    }
   }
   if (!control) return nullptr;
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -302,15 +331,15 @@ std::string TMainWindow::RepStartEditText() const {
 }
 
 void TMainWindow::SetTopLevEditText(const std::string& text) {
-  SetWindowTextA(Control("TopLevEdit"), text.c_str());
+  SetControlText(Control("TopLevEdit"), text);
 }
 
 void TMainWindow::SetStaticWndEditText(const std::string& text) {
-  SetWindowTextA(Control("StaticWndEdit"), text.c_str());
+  SetControlText(Control("StaticWndEdit"), text);
 }
 
 void TMainWindow::SetScrollerEditText(const std::string& text) {
-  SetWindowTextA(Control("ScrollerEdit"), text.c_str());
+  SetControlText(Control("ScrollerEdit"), text);
 }
 
 void TMainWindow::SetGrabBtnEnabled(bool enabled) {
@@ -318,7 +347,7 @@ void TMainWindow::SetGrabBtnEnabled(bool enabled) {
 }
 
 void TMainWindow::SetMemo1Text(const std::string& text) {
-  SetWindowTextA(Control("Memo1"), text.c_str());
+  SetControlText(Control("Memo1"), text);
 }
 
 void TMainWindow::SetCopyBtnEnabled(bool enabled) {

@@ -54,16 +54,23 @@ class Win32WindowSystem final : public TWindowSystem {
     ::EnumChildWindows(ToHwnd(parent), ForwardEnum, reinterpret_cast<LPARAM>(&context));
   }
 
-  int32_t GetWindowTextA(HWnd wnd, char* buffer, int32_t max_count) override {
-    return ::GetWindowTextA(ToHwnd(wnd), buffer, max_count);
+  int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override {
+    return ::GetWindowTextW(ToHwnd(wnd), reinterpret_cast<wchar_t*>(buffer), max_count);
   }
 
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return ::GetClassNameA(ToHwnd(wnd), buffer, max_count);
   }
 
-  intptr_t SendMessageA(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-    return ::SendMessageA(ToHwnd(wnd), message, wparam, lparam);
+  std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                              intptr_t lparam, uint32_t timeout_ms) override {
+    DWORD_PTR result = 0;
+    if (::SendMessageTimeoutW(ToHwnd(wnd), message, wparam, lparam, SMTO_ABORTIFHUNG, timeout_ms,
+                              &result))
+      return static_cast<intptr_t>(result);
+    // A window that is gone answers nothing, as a plain send to it would.
+    if (!IsWindow(ToHwnd(wnd))) return 0;
+    return std::nullopt;
   }
 
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override {

@@ -1,0 +1,22 @@
+// Text inside the program is UTF-8; the window system speaks UTF-16. These convert between the
+// two at the platform's edge. Bad input never fails: an unpaired surrogate or a malformed UTF-8
+// sequence becomes U+FFFD, and zero characters are kept like any other.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vestrel {
+
+std::string Utf16ToUtf8(const char16_t* text, size_t length);
+inline std::string Utf16ToUtf8(const std::u16string& text) {
+  return Utf16ToUtf8(text.data(), text.size());
+}
+std::u16string Utf8ToUtf16(const std::string& text);
+
+// The text in the system's ANSI code page, as the system's ANSI text calls give it: every
+// character the code page lacks becomes '?'. The Windows build asks the system; natively the
+// code page is Windows-1252.
+std::string Utf8ToAnsi(const std::string& text);
+
+}  // namespace vestrel
