@@ -39,10 +39,6 @@ void SetExceptionDisplay(std::function<void(const std::exception&)> display) {
   Display() = std::move(display);
 }
 
-}  // namespace vestrel
-
-namespace vestrel {
-
 void ShowMessage(const std::string& text) {
   if (MessageDisplay())
     MessageDisplay()(text);
