@@ -303,7 +303,8 @@ TPngPixelConverter::TPngPixelConverter(uint8_t color_type, uint8_t bit_depth,
       lut_[v] = Grey(level > 255 ? 255 : level);
     }
   }
-  if ((color_type == 0 || color_type == 3) && (bit_depth == 1 || bit_depth == 2 || bit_depth == 4)) {
+  if ((color_type == 0 || color_type == 3) &&
+      (bit_depth == 1 || bit_depth == 2 || bit_depth == 4)) {
     // The colours of every pixel that each byte value holds, in the bitmap's byte order.
     const unsigned per_byte = 8 / bit_depth, mask = (1u << bit_depth) - 1;
     auto* table = reinterpret_cast<uint8_t*>(lut_ + 256);

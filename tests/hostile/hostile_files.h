@@ -23,7 +23,9 @@ struct HostileFile {
 };
 
 // Test names show the file's name, not its bytes.
-inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
+inline void PrintTo(const HostileFile& file, std::ostream* out) {
+  *out << file.name;
+}
 
 // Peak memory allowed to a decode of a file of file_size bytes: a fixed 64 MiB, the bitmap
 // share, and sixteen times the file for its own chunks, frames and comments.
