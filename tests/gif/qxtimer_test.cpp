@@ -68,13 +68,17 @@ TEST_F(QxTimerPool, RunsOneTimerAtTheShortestIntervalOf55MillisecondsOrMore) {
   EXPECT_EQ(pool.FindTrigger(1).Interval(), 55);
   EXPECT_EQ(pool.Timer()->Interval(), 55u);
   EXPECT_EQ(pool.TriggerCount(), 2);
-  if (kSimulatedTime) EXPECT_EQ(RunningTimers(), 1);
+  if (kSimulatedTime) {
+    EXPECT_EQ(RunningTimers(), 1);
+  }
 
   pool.RemoveTrigger(1);
   EXPECT_EQ(pool.Timer()->Interval(), 100u);
   pool.RemoveTrigger(0);
   EXPECT_EQ(pool.Timer(), nullptr);
-  if (kSimulatedTime) EXPECT_EQ(RunningTimers(), 0);
+  if (kSimulatedTime) {
+    EXPECT_EQ(RunningTimers(), 0);
+  }
 }
 
 TEST_F(QxTimerPool, CreatesDisabledTriggersWithoutATimerWhenDefEnabledIsFalse) {
@@ -272,7 +276,9 @@ TEST_F(QxTimerPool, FiresNoOnRemoveWhenThePoolGoes) {
     pool.FindTrigger(0).OnRemove = [&](TQxTimerPool*, int32_t, int32_t) { ++removed; };
   }
   EXPECT_EQ(removed, 0);
-  if (kSimulatedTime) EXPECT_EQ(RunningTimers(), 0);
+  if (kSimulatedTime) {
+    EXPECT_EQ(RunningTimers(), 0);
+  }
 }
 
 TEST_F(QxTimerPool, RecomputesTheTimerOnlyThroughThePool) {
@@ -342,7 +348,9 @@ TEST_F(QxTimerPool, ATickArrivingWhileAHandlersErrorIsShownFiresNothing) {
     showing = true;
     const int ticks_before = pool.ticks;
     RunTimers(400);
-    if (kSimulatedTime) EXPECT_EQ(pool.ticks - ticks_before, 4);  // delivered, and dropped
+    if (kSimulatedTime) {
+      EXPECT_EQ(pool.ticks - ticks_before, 4);  // delivered, and dropped
+    }
     showing = false;
   });
   pool.AddTrigger(
@@ -383,7 +391,9 @@ TEST_F(QxTimerPool, ATimerLetGoOfDuringATickStopsAtOnce) {
     EXPECT_TRUE(RunTimersUntil([&] { return ticks_in_loop >= 0; }, kPatienceMs));
     EXPECT_EQ(ticks_in_loop, 0);
     EXPECT_EQ(all_triggers, 1);
-    if (kSimulatedTime) EXPECT_EQ(RunningTimers(), pool.Timer() ? 1 : 0);
+    if (kSimulatedTime) {
+      EXPECT_EQ(RunningTimers(), pool.Timer() ? 1 : 0);
+    }
   }
 }
 
@@ -400,7 +410,9 @@ TEST_F(QxTimerPool, RunsAnActionAfterTheTickThatMayFreeThePool) {
   });
   EXPECT_TRUE(RunTimersUntil([&] { return pool == nullptr; }, kPatienceMs));
   EXPECT_TRUE(ran_inside);
-  if (kSimulatedTime) EXPECT_EQ(RunningTimers(), 0);
+  if (kSimulatedTime) {
+    EXPECT_EQ(RunningTimers(), 0);
+  }
 }
 
 #ifndef _WIN32
