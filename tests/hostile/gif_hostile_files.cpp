@@ -97,12 +97,12 @@ void AddSizesAndPlaces(std::vector<HostileFile>& files) {
   files.push_back({"gif_huge_interlaced_frame_one_pixel_of_data",
                    [] { return Gif(16, 16, Frame(0, 0, 40000, 40000, 2, kOnePixel, 0x40)); },
                    "GIF image data too short for 40000 x 40000 pixels"});
-  // Just over the blank area allowed beside what the data fills, and well under it.
+  // Just over the blank area allowed beside what the data fills, and just within it.
   files.push_back({"gif_blank_screen_just_over_16_megapixels",
                    [] { return Gif(4097, 4096, Frame(0, 0, 1, 1, 2, kOnePixel)); },
                    "GIF image data too short for 4097 x 4096 pixels"});
-  files.push_back({"gif_blank_screen_of_8_megapixels",
-                   [] { return Gif(4000, 2000, Frame(3999, 1999, 1, 1, 2, kOnePixel)); }, "",
+  files.push_back({"gif_blank_screen_of_16_megapixels",
+                   [] { return Gif(4096, 4096, Frame(4095, 4095, 1, 1, 2, kOnePixel)); }, "",
                    kBytesPerPixel});
   // A frame with no pixels and a long raster that is read to its end code and drawn nowhere.
   files.push_back({"gif_empty_frame_long_raster",
