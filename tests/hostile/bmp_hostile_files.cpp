@@ -133,11 +133,17 @@ std::vector<HostileFile> BmpHostileFiles() {
          return Bmp(RunLength(16384, 16384), Codes({255, 7}, 65) + Codes({255, 7, 0, 0}, 16383));
        },
        "run-length data fills"},
-      {"bmp_rle8_2048x2048_of_end_of_line_codes",
+      // Unfilled run-length pictures are allowed up to 16 megapixels, and refused past it.
+      {"bmp_rle8_4096x4096_of_end_of_line_codes",
        [] {
-         return Bmp(RunLength(2048, 2048), Codes({0, 0}, 2048));
+         return Bmp(RunLength(4096, 4096), Codes({0, 0}, 4096));
        },
        ""},
+      {"bmp_rle8_4097x4096_of_end_of_line_codes",
+       [] {
+         return Bmp(RunLength(4097, 4096), Codes({0, 0}, 4096));
+       },
+       "run-length data fills 0 of 4097 x 4096 pixels"},
 
       // Run-length pictures that honestly fill what they claim.
       {"bmp_rle8_4608x4608_filled_by_runs",
