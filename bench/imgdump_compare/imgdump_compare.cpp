@@ -1,6 +1,7 @@
 // Whole processes compared: imgdump against plain libjpeg-turbo and libpng programs doing the same
 // decode-and-dump (plain_jpeg_dump, plain_png_dump), on 3000 x 2000 photo-like pictures made at
-// start-up. Each program runs five times on each picture, interleaved; the table gives the
+// start-up. Each program runs 21 times on each picture, interleaved (whole processes on a shared
+// machine vary by tens of percent from run to run); the table gives the
 // medians of CPU time (user + system) and of peak resident memory, and imgdump's over the plain
 // program's. The dumps of both are compared once first.
 #include <png.h>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kWidth = 3000;
 constexpr int kHeight = 2000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 21;
 
 // A photograph-like picture: smooth shapes, a little texture and some sensor noise.
 void PhotoPixel(int x, int y, unsigned char* rgb) {
