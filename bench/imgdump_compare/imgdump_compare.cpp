@@ -1,9 +1,9 @@
 // Whole processes compared: imgdump against plain libjpeg-turbo and libpng programs doing the same
 // decode-and-dump (plain_jpeg_dump, plain_png_dump), on 3000 x 2000 photo-like pictures made at
 // start-up. Each program runs 21 times on each picture, interleaved (whole processes on a shared
-// machine vary by tens of percent from run to run); the table gives the
-// medians of CPU time (user + system) and of peak resident memory, and imgdump's over the plain
-// program's. The dumps of both are compared once first.
+// machine vary by tens of percent from run to run); the table gives the medians of CPU time
+// (user + system) and of peak resident memory, and imgdump's over the plain program's. The dumps
+// of both are compared once first.
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
