@@ -1,4 +1,4 @@
-// The seven passes of Adam7 interlacing (PNG specification, section 8.2).
+// The seven passes of Adam7 interlacing, as the PNG format lays them out.
 #pragma once
 
 #include <cstdint>
