@@ -54,6 +54,24 @@ HWnd OwnerOrRaise(TClipboardSystem& system) {
   return owner;
 }
 
+// The clipboard's text in format up to its terminating zero; empty when it holds none.
+template <typename Char>
+std::basic_string<Char> TextBlock(TClipboardSystem& system, uint16_t format) {
+  OpenOrRaise(system, 0);
+  TOpenClipboard open(system);
+  const THandle memory = system.GetClipboardData(format);
+  if (memory == 0) return {};
+  TLockedMemory locked(system, memory);
+  const auto* data = static_cast<const Char*>(locked.Data());
+  if (data == nullptr) return {};
+  // The block may lack its terminating zero: never read past its size.
+  const size_t units = system.GlobalSize(memory) / sizeof(Char);
+  size_t length = 0;
+  while (length < units && data[length] != Char{})
+    ++length;
+  return std::basic_string<Char>(data, length);
+}
+
 }  // namespace
 
 void FreeClipboardData(TClipboardSystem& system, uint16_t format, THandle data) {
@@ -116,31 +134,11 @@ void TClipboard::SetAsUnicodeText(const std::string& text) {
 }
 
 std::string TClipboard::AsUnicodeText() {
-  OpenOrRaise(system_, 0);
-  TOpenClipboard open(system_);
-  const THandle memory = system_.GetClipboardData(kCfUnicodeText);
-  if (memory == 0) return {};
-  TLockedMemory locked(system_, memory);
-  const auto* data = static_cast<const char16_t*>(locked.Data());
-  if (data == nullptr) return {};
-  // The block may lack its terminating zero: never read past its size.
-  const size_t units = system_.GlobalSize(memory) / sizeof(char16_t);
-  size_t length = 0;
-  while (length < units && data[length] != u'\0')
-    ++length;
-  return Utf16ToUtf8(data, length);
+  return Utf16ToUtf8(TextBlock<char16_t>(system_, kCfUnicodeText));
 }
 
 std::string TClipboard::AsText() {
-  OpenOrRaise(system_, 0);
-  TOpenClipboard open(system_);
-  const THandle memory = system_.GetClipboardData(kCfText);
-  if (memory == 0) return {};
-  TLockedMemory locked(system_, memory);
-  const auto* data = static_cast<const char*>(locked.Data());
-  if (data == nullptr) return {};
-  // The block may lack its terminating zero: never read past its size.
-  return std::string(data, strnlen(data, system_.GlobalSize(memory)));
+  return TextBlock<char>(system_, kCfText);
 }
 
 void TClipboard::Assign(TGraphic& graphic) {
