@@ -62,10 +62,11 @@ Bytes Dump(TBitmap& bitmap) {
 bool SameDump(const Bytes& dump, const Bytes& expected, bool data_ends_early) {
   if (dump == expected) return true;
   if (!data_ends_early || dump.size() != expected.size() || dump.size() < 8) return false;
-  size_t first_difference = 8;
-  while (dump[first_difference] == expected[first_difference])
-    ++first_difference;
+  // The sizes are the same; the pixels differ from some byte on (the headers may differ too).
+  const auto difference = std::mismatch(dump.begin() + 8, dump.end(), expected.begin() + 8).first;
   const uint32_t width = dump[0] | dump[1] << 8 | dump[2] << 16 | uint32_t{dump[3]} << 24;
+  if (difference == dump.end() || width == 0) return false;
+  const size_t first_difference = static_cast<size_t>(difference - dump.begin());
   const size_t row_start = 8 + (first_difference - 8) / (3 * width) * (3 * width);
   return std::all_of(dump.begin() + static_cast<long>(row_start), dump.end(),
                      [](uint8_t byte) { return byte == 255; });
