@@ -92,6 +92,15 @@ inline Bytes LzwBomb(int64_t pixels) {
   return out.bytes();
 }
 
+// count copies of block.
+inline Bytes Repeated(const Bytes& block, size_t count) {
+  Bytes out;
+  out.reserve(block.size() * count);
+  for (size_t i = 0; i < count; ++i)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
 // Cuts data into sub-blocks of at most 255 bytes and adds the terminating empty block.
 inline Bytes SubBlocks(const Bytes& data) {
   Bytes out;

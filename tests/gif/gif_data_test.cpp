@@ -13,6 +13,7 @@ namespace {
 
 using testing::Bytes;
 using testing::GifBuilder;
+using testing::Repeated;
 
 const std::vector<uint32_t> kFourColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
 
@@ -180,14 +181,6 @@ TEST(TGIFData, CountsZeroFramesOnTheFirstFailedParseAndTheCompletedFramesLater) 
   auto data = Load(file);
   EXPECT_EQ(data->FrameCount(), 0);
   EXPECT_EQ(data->FrameCount(), 1);
-}
-
-// count copies of block.
-Bytes Repeated(const Bytes& block, size_t count) {
-  Bytes out;
-  for (size_t i = 0; i < count; ++i)
-    out.insert(out.end(), block.begin(), block.end());
-  return out;
 }
 
 TEST(TGIFData, KeepsItsModelWithinTheFilesBudget) {

@@ -72,11 +72,6 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
   return a;
 }
 
-// Bytes of an 8-bit (or 4-bit) bitmap of the given size.
-int64_t IndexedBytes(int64_t width, int64_t height, int bits = 8) {
-  return (width * bits + 31) / 32 * 4 * height;
-}
-
 }  // namespace
 
 std::vector<HostileFile> BmpHostileFiles() {
@@ -155,14 +150,14 @@ std::vector<HostileFile> BmpHostileFiles() {
                     255, 9, 255, 9, 255, 9, 255, 9, 255, 9, 255, 9, 255, 9, 255, 9, 18,  9, 0,   0},
                    4608));
        },
-       "", IndexedBytes(4608, 4608)},
+       "", BitmapBytes(4608, 4608, 8)},
       {"bmp_rle8_runs_then_bad_escapes",
        [] {
          // An absolute run that needs more bytes than are left, after a delta cut in half.
          return Bmp(RunLength(64, 64),
                     Codes({64, 3}, 10) + Codes({0, 2, 5}, 1) + Codes({0, 200, 1, 2, 3}, 1));
        },
-       "", IndexedBytes(64, 64)},
+       "", BitmapBytes(64, 64, 8)},
       {"bmp_rle_top_down",
        [] {
          BmpFields f = RunLength(4, -4);

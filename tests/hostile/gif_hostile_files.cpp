@@ -31,15 +31,6 @@ Bytes Gif(int screen_width, int screen_height, const Bytes& blocks) {
   return GifBuilder(screen_width, screen_height, kTwoColors).Raw(blocks).Finish();
 }
 
-// count copies of block.
-Bytes Repeated(const Bytes& block, size_t count) {
-  Bytes out;
-  out.reserve(block.size() * count);
-  for (size_t i = 0; i < count; ++i)
-    out.insert(out.end(), block.begin(), block.end());
-  return out;
-}
-
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts)
@@ -47,7 +38,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-// Codes of the given width: the clear code count times, then a literal and the end code.
+// 3-bit codes: the clear code count times, then a literal and the end code.
 Bytes ClearCodes(size_t count) {
   CodeWriter out;
   for (size_t i = 0; i < count; ++i)

@@ -31,6 +31,11 @@ inline void PrintTo(const HostileFile& file, std::ostream* out) {
 // share, and sixteen times the file for its own chunks, frames and comments.
 int64_t PeakBudget(const HostileFile& file, int64_t file_size);
 
+// Bytes of the bitmap of a width x height picture at bits per pixel (rows padded to four bytes).
+inline int64_t BitmapBytes(int64_t width, int64_t height, int bits = 24) {
+  return (width * bits + 31) / 32 * 4 * height;
+}
+
 // The factors of the JPEG exception: one bitmap and no second copy for baseline files, the
 // whole-image coefficients for progressive ones.
 constexpr double kBaselineJpegFactor = 1.25;

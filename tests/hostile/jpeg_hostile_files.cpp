@@ -18,11 +18,6 @@ Bytes Join(const B& prefix, const Bytes& file) {
   return joined;
 }
 
-// Bytes of the bitmap of a width x height picture at bits per pixel (rows padded to four bytes).
-int64_t BitmapBytes(int64_t width, int64_t height, int bits = 24) {
-  return (width * bits + 31) / 32 * 4 * height;
-}
-
 // imgdump's message for a codec error, up to the end of its line.
 std::string CodecError(int code) {
   return "JPEG error #" + std::to_string(code) + "\n";

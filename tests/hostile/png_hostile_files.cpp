@@ -102,10 +102,6 @@ Bytes OnePixel() {
   return PngBuilder().Ihdr(Header(1, 1, 2)).Idat(Bytes("\0\x7f\x7f\x7f", 4)).bytes();
 }
 
-int64_t BitmapBytes(int64_t width, int64_t height) {
-  return (width * 3 + 3) / 4 * 4 * height;
-}
-
 }  // namespace
 
 std::vector<HostileFile> PngHostileFiles() {

@@ -288,9 +288,7 @@ TEST_F(JpegImageTest, ADecodedPictureGoesToTheClipboardAsABitmapAndComesBackPixe
   TBitmap& decoded = *image.GetDecoded();
   ASSERT_EQ(pasted.Width(), 40);
   ASSERT_EQ(pasted.Height(), 30);
-  for (int32_t y = 0; y < 30; ++y)
-    for (int32_t x = 0; x < 40; ++x)
-      ASSERT_EQ(pasted.GetPixel(x, y), decoded.GetPixel(x, y)) << x << ", " << y;
+  EXPECT_EQ(testing::PixelsBGR(pasted), testing::PixelsBGR(decoded));
 }
 
 TEST_F(JpegImageTest, ClipboardPicturesReplaceTheCompressedBytes) {
@@ -307,9 +305,7 @@ TEST_F(JpegImageTest, ClipboardPicturesReplaceTheCompressedBytes) {
   EXPECT_EQ(image.Width(), 40);
   EXPECT_EQ(image.Height(), 30);
   TBitmap& decoded = *source.GetDecoded();
-  for (int32_t y = 0; y < 30; ++y)
-    for (int32_t x = 0; x < 40; ++x)
-      ASSERT_EQ(image.DecodedBitmap()->GetPixel(x, y), decoded.GetPixel(x, y)) << x << ", " << y;
+  EXPECT_EQ(testing::PixelsBGR(*image.DecodedBitmap()), testing::PixelsBGR(decoded));
 
   // A save encodes the clipboard picture.
   TMemoryStream saved;
