@@ -129,15 +129,17 @@ bool WriteDump(TBitmap& bitmap, const TDumpSink& sink) {
 
   const TPixelFormat format = bitmap.PixelFormat();
   const bool direct = format == TPixelFormat::pf24bit;
-  // Rows other than 24-bit ones are converted into room for a batch of them.
+  // Rows other than 24-bit ones are converted into room for a batch of them. (The first batch
+  // holds the header too, and a row fewer.)
   const size_t batch_rows =
       direct ? kMaxBatch : std::clamp<size_t>(kConvertedBytes / row_size, 1, kMaxBatch);
   std::vector<uint8_t> converted(direct ? 0 : batch_rows * row_size);
   const std::vector<TPaletteEntry>& colors = bitmap.ColorTable();
+  size_t rows_in_batch = 0;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* pixels = std::as_const(bitmap).ScanLine(y);
     if (!direct) {
-      uint8_t* row = &converted[batch.size() % batch_rows * row_size];
+      uint8_t* row = &converted[rows_in_batch * row_size];
       for (int32_t x = 0; x < width; ++x) {
         TPaletteEntry entry;
         if (format == TPixelFormat::pf8bit) {
@@ -153,9 +155,11 @@ bool WriteDump(TBitmap& bitmap, const TDumpSink& sink) {
       pixels = row;
     }
     batch.push_back({pixels, row_size});
-    if (batch.size() == batch_rows || y == height - 1) {
+    ++rows_in_batch;
+    if (batch.size() >= batch_rows || y == height - 1) {
       if (!sink(batch.data(), batch.size())) return false;
       batch.clear();
+      rows_in_batch = 0;
     }
   }
   return true;

@@ -17,7 +17,8 @@ class TStream;
 // bytes. Raises Exception "Unknown image format" when none does, or the decoder's exception.
 void DecodeImage(TStream& stream, TBitmap& bitmap);
 
-// Reads the file at path with one read and decodes its image into bitmap. Raises Exception when
+// Reads the file at path (a regular file in one read; a JPEG file straight into the graphic's
+// own copy of its bytes) and decodes its image into bitmap. Raises Exception when
 // the file cannot be read, or what DecodeImage raises.
 void DecodeImageFile(const std::string& path, TBitmap& bitmap);
 
