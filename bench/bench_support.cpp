@@ -67,10 +67,6 @@ bool IsRepresentative(const benchmark::BenchmarkReporter::Run& run) {
   return run.run_type == Run::RT_Iteration;
 }
 
-int64_t HeapInUse() {
-  return g_heap_now.load();
-}
-
 int64_t PeakHeapDuring(const std::function<void()>& action) {
   const int64_t before = g_heap_now.load();
   g_heap_peak = before;

@@ -18,9 +18,6 @@ void InitializeWithRepetitions(int argc, char** argv);
 // The run that stands for its benchmark: the median of repetitions, or the single run.
 bool IsRepresentative(const benchmark::BenchmarkReporter::Run& run);
 
-// Bytes allocated through operator new and not yet freed.
-int64_t HeapInUse();
-
 // Runs action and answers the most heap it held at once beyond what was in use before it.
 int64_t PeakHeapDuring(const std::function<void()>& action);
 

@@ -1,8 +1,7 @@
 // libFuzzer target for the GIF path: parse, the loader's rendering of the first frame, the
 // frames' own bitmaps (palette and plain text included) and the property stream round trip.
 // Nothing is skipped for its size: the decoders bound what a file can make them allocate, so
-// run it with memory limits, for example
-//   gif_fuzz -rss_limit_mb=2048 -malloc_limit_mb=1100 corpus/ ../shared/testdata/peers/gif
+// run it with memory limits, as `./build.sh fuzz gif_fuzz SECONDS` does.
 #include <cstddef>
 #include <cstdint>
 

@@ -5,10 +5,7 @@
 // touched bitmap) is a finding.
 //
 // Nothing is skipped for its size: the decoders bound what a file can make them allocate, so
-// run it with memory limits. Seeds: the peer pictures of every format and the program's
-// resources, for example
-//   image_loader_fuzz -rss_limit_mb=2048 -malloc_limit_mb=1100 -max_total_time=900 corpus/
-//       ../shared/testdata/peers/{png,gif,jpeg,bmp} resources
+// run it with memory limits, as `./build.sh fuzz image_loader_fuzz SECONDS` does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -7,8 +7,7 @@
 // checkpoints), 7 encoding the decoded picture again.
 //
 // Nothing is skipped for its size: the graphic bounds what a file can make it allocate, so run
-// it with memory limits, for example
-//   jpeg_fuzz -rss_limit_mb=2048 -malloc_limit_mb=1100 corpus/ ../shared/testdata/peers/jpeg
+// it with memory limits, as `./build.sh fuzz jpeg_fuzz SECONDS` does.
 #include <cstddef>
 #include <cstdint>
 

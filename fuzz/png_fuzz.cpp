@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the PNG reader: opening, then both conversions. Every failure must
 // be one of the library's exceptions; anything else (a crash, a sanitizer report, a foreign
 // exception) is a finding. Nothing is skipped: the reader bounds its own memory and time, so run
-// it with libFuzzer's limits, for example -rss_limit_mb=2048 -malloc_limit_mb=1100.
+// it with libFuzzer's memory limits, as `./build.sh fuzz png_fuzz SECONDS` does.
 #include <cstddef>
 #include <cstdint>
 

@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "dump_file.h"
 
 namespace {
 
@@ -117,14 +117,16 @@ Usage Run(const std::string& program, const std::string& input, const std::strin
   return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss / 1024.0};
 }
 
+// Whether both files could be read and hold the same bytes. (Nothing of them stays in memory:
+// the programs measured after it are forked from this one, and start from its size.)
+bool SameContents(const std::string& a, const std::string& b) {
+  std::vector<unsigned char> first, second;
+  return ReadWholeFile(a.c_str(), first) && ReadWholeFile(b.c_str(), second) && first == second;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -157,7 +159,7 @@ int main() {
     const std::string ours = (dir / "imgdump.out").string(), theirs = (dir / "plain.out").string();
     Run(VESTREL_IMGDUMP, c.file, ours);
     Run(c.plain, c.file, theirs);
-    if (Contents(ours) != Contents(theirs)) {
+    if (!SameContents(ours, theirs)) {
       std::fprintf(stderr, "%s: the dumps differ\n", c.name);
       return 1;
     }

@@ -1,7 +1,6 @@
 // plain_jpeg_dump INPUT OUTPUT: the JPEG half of imgdump written as a plain libjpeg-turbo
 // program, for comparing whole processes: reads the file, decodes it to blue, green, red rows in
 // one buffer, writes the dump. Colour files only (what the comparison feeds it).
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>

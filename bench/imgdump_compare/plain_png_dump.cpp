@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
   if (const int status = ReadInput(argc, argv, "plain_png_dump", file)) return status;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  unsigned char* pixels = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     std::fprintf(stderr, "libpng failed\n");
     return 1;
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "not an 8-bit RGB file\n");
     return 1;
   }
-  pixels = static_cast<unsigned char*>(std::malloc(row_size * height));
+  auto* pixels = static_cast<unsigned char*>(std::malloc(row_size * height));
   if (!pixels) return 1;
   for (png_uint_32 y = 0; y < height; ++y)
     png_read_row(png, pixels + row_size * y, nullptr);
