@@ -20,15 +20,12 @@ vestrel_deb_src_entries() {
   for file in "$@"; do
     [[ -r $file ]] || continue
     case $file in
-      *.sources)
-        entries=$(vestrel_deb_src_from_deb822 "$suite" "$file")
-        [[ -n $entries ]] || continue
-        # deb822 stanzas are separated by an empty line.
-        [[ -n $printed ]] && echo
-        ;;
+      *.sources) entries=$(vestrel_deb_src_from_deb822 "$suite" "$file") ;;
       *) entries=$(vestrel_deb_src_from_one_line "$suite" "$file") ;;
     esac
     [[ -n $entries ]] || continue
+    # deb822 stanzas are separated by an empty line.
+    [[ $file == *.sources && -n $printed ]] && echo
     printf '%s\n' "$entries"
     printed=1
   done

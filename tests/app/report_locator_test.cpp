@@ -168,12 +168,6 @@ TEST_F(ReportLocator, SearchWithoutReportWindowLeavesTheOldChildHandlesAlone) {
   EXPECT_FALSE(fresh.GrabBtnEnabled);
 }
 
-}  // namespace
-}  // namespace vestrel
-
-namespace vestrel {
-namespace {
-
 TEST_F(ReportLocator, AChildThatDoesNotAnswerMatchesNothingAndTheSearchGoesOn) {
   const HWnd top = windows.AddWindow(0, "#32770", "Error Report Contents");
   const HWnd hung_report = windows.AddWindow(top, "Static", "Exception Information");

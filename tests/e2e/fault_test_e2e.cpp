@@ -142,10 +142,11 @@ TEST_F(FaultTestE2E, OnlyTheFaultingThreadEndsOnceTheSystemHandsTheFaultBack) {
   ASSERT_TRUE(WaitUntil([&] {
     return !RecordedImages(id).empty() || vestrel.Process().HasEnded();
   })) << "the post-mortem debugger was not started for vestrel.exe";
-  ASSERT_EQ(RecordedImages(id).size(), 1u)
-      << "vestrel.exe ended with " << std::hex << vestrel.Process().ExitCode()
-      << " without starting the post-mortem debugger";
-  EXPECT_TRUE(EndsWith(Lower(RecordedImages(id)[0]), "\\vestrel.exe")) << RecordedImages(id)[0];
+  const auto images = RecordedImages(id);
+  ASSERT_EQ(images.size(), 1u) << "vestrel.exe ended with " << std::hex
+                               << vestrel.Process().ExitCode()
+                               << " without starting the post-mortem debugger";
+  EXPECT_TRUE(EndsWith(Lower(images[0]), "\\vestrel.exe")) << images[0];
 
   // While the fault is held, the main window answers: Find Report and Grab run.
   const DWORD held_since = GetTickCount();

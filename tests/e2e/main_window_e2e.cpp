@@ -331,19 +331,12 @@ TEST(MainWindowE2E, ProgramCarriesItsIconManifestAndVersion) {
 
 TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   // 30 pages of 12 lines, with mixed line breaks.
-  std::vector<std::string> lines{"Exception Information"};
-  for (int i = 1; i < 30 * 12; ++i) {
-    char line[80];
-    std::snprintf(line, sizeof line, "Frame %03d: 0x%08X in practice-report.exe", i,
-                  0x401000 + i * 0x1c);
-    lines.push_back(line);
-  }
-  std::string report_text, expected;
+  const auto lines = ReportLines("Exception Information", 30 * 12);
+  const std::string expected = JoinedWithCrLf(lines, lines.size());
+  std::string report_text;
   const char* breaks[] = {"\r\n", "\r", "\n"};
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i)
     report_text += lines[i] + breaks[i % 3];
-    expected += lines[i] + "\r\n";
-  }
   ReportFile report(report_text);
   TChildProcess practice(VESTREL_PRACTICE_REPORT,
                          {"--report", report.Path(), "--lines-per-page", "12"});
@@ -439,9 +432,7 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
 // limit, keeps the three pages, says so in a message box, and the main window goes on.
 TEST(MainWindowE2E, GrabEndsWhenTheReportWindowStopsAnsweringAndKeepsThePagesRead) {
   const auto lines = ReportLines("Exception Information", 6 * 5);
-  std::string report_text;
-  for (const std::string& line : lines)
-    report_text += line + "\r\n";
+  const std::string report_text = JoinedWithCrLf(lines, lines.size());
   const std::string expected = JoinedWithCrLf(lines, 3 * 5);
   ReportFile report(report_text);
   TChildProcess practice(VESTREL_PRACTICE_REPORT,

@@ -277,8 +277,10 @@ TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
       messages.push_back(text);
       memo_then.push_back(view.Memo1);
     });
+    struct RestoreMessageDisplay {
+      ~RestoreMessageDisplay() { SetMessageDisplay(nullptr); }
+    } restore;
     capture.HarvestReport();
-    SetMessageDisplay(nullptr);
 
     const std::string expected = WithCrLf(lines, static_cast<size_t>(c.pages) * 4);
     EXPECT_EQ(capture.GrabbedText(), expected) << c.what;

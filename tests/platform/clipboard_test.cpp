@@ -95,12 +95,6 @@ TEST(TSimulatedClipboard, RefusesDataAfterBeingEmptiedWithoutAnOwner) {
   EXPECT_EQ(system.LiveGlobalBlocks(), 0);
 }
 
-}  // namespace
-}  // namespace vestrel
-
-namespace vestrel {
-namespace {
-
 TEST(TClipboard, UnicodeTextGoesThereExactlyAndInItsAnsiForm) {
   TSimulatedClipboard system;
   TClipboard clipboard(system);

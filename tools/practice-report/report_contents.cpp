@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kWindowClass[] = "VestrelPracticeReport";
 constexpr char kPanelClass[] = "VestrelPracticeReportPanel";
+// How long the window's thread stops answering before it goes on.
+constexpr DWORD kHangMs = 60000;
 
 // What the window shows and where it stands.
 struct TShownReport {

@@ -19,9 +19,6 @@ struct TReportContents {
   bool Utf8 = false;               // the pages are UTF-8, else in the ANSI code page
 };
 
-// How long the window's thread stops answering before it goes on.
-constexpr DWORD kHangMs = 60000;
-
 // Shows the window (one at a time); false when it cannot be made.
 bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int show);
 
