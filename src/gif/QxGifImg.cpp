@@ -62,16 +62,15 @@ TGIFImage::~TGIFImage() {
         },
         0);
     if (own) pool.RemoveTrigger(trigger_handle_);
-    // A pool that is delivering a tick right now goes when the tick has ended, unless an image
-    // made meanwhile has a trigger in it.
-    if (pool.TriggerCount() == 0) {
-      if (!pool.Ticking())
-        Pool().reset();
-      else
-        pool.AfterTick([] {
-          if (Pool() && Pool()->TriggerCount() == 0) Pool().reset();
-        });
-    }
+    // A pool that is delivering a tick or removing a trigger right now (this image may be
+    // freed by a handler) goes when that has ended, unless an image made meanwhile has a
+    // trigger in it.
+    if (pool.Busy())
+      pool.AfterTick([] {
+        if (Pool() && Pool()->TriggerCount() == 0) Pool().reset();
+      });
+    else if (pool.TriggerCount() == 0)
+      Pool().reset();
   } catch (...) {
   }
 }

@@ -102,21 +102,39 @@ int32_t TQxTimerPool::AddTrigger(int32_t interval, TQxTriggerEvent event) {
 
 void TQxTimerPool::RemoveTrigger(int32_t handle) {
   TTrigger& trigger = FindTrigger(handle);
-  if (trigger.OnRemove) {
-    const TQxRemoveEvent handler = trigger.OnRemove;
-    const int32_t elapsed = TicksBetween(trigger.StartTick(), GetTickCount());
-    ShowEventError([&] { handler(this, handle, elapsed); });
+  // Its removal runs further up the stack: the handler, directly or through what it frees,
+  // asked for it again.
+  if (trigger.removing_) return;
+  trigger.removing_ = true;
+  ++busy_;
+  try {
+    if (trigger.OnRemove) {
+      const TQxRemoveEvent handler = trigger.OnRemove;
+      const int32_t elapsed = TicksBetween(trigger.StartTick(), GetTickCount());
+      ShowEventError([&] { handler(this, handle, elapsed); });
+    }
+  } catch (...) {
+    FinishRemoval(trigger);
+    throw;
   }
-  // The handler may have removed it already.
+  FinishRemoval(trigger);
+}
+
+void TQxTimerPool::FinishRemoval(TTrigger& trigger) {
   const auto found = std::find_if(triggers_.begin(), triggers_.end(),
                                   [&](const auto& t) { return t.get() == &trigger; });
-  if (found == triggers_.end()) return;
   std::unique_ptr<TTrigger> removed = std::move(*found);
   triggers_.erase(found);
   // A trigger may remove itself from its own handler: it must outlive the tick.
   if (Ticking()) removed_triggers_.push_back(std::move(removed));
   removed.reset();
-  UpdateTimer();
+  try {
+    UpdateTimer();
+  } catch (...) {
+    LeaveBusy();
+    throw;
+  }
+  LeaveBusy();
 }
 
 void TQxTimerPool::SetTriggerInterval(int32_t handle, int32_t interval) {
@@ -168,11 +186,19 @@ void TQxTimerPool::ReleaseTimer() {
 }
 
 void TQxTimerPool::AfterTick(std::function<void()> action) {
-  if (!Ticking()) {
+  if (!Busy()) {
     if (action) action();
     return;
   }
   after_tick_ = std::move(action);
+}
+
+void TQxTimerPool::LeaveBusy() {
+  if (--busy_ > 0) return;
+  // Last: the action may free the pool.
+  const std::function<void()> after = std::move(after_tick_);
+  after_tick_ = nullptr;
+  if (after) after();
 }
 
 void TQxTimerPool::UpdateTimer() {
@@ -196,16 +222,14 @@ void TQxTimerPool::Tick() {
   if (Ticking()) return;
   const uint32_t now = GetTickCount();
   ticking_ = true;
+  ++busy_;
   struct EndOfTick {
     TQxTimerPool& pool;
     ~EndOfTick() {
       pool.ticking_ = false;
       pool.removed_triggers_.clear();
       pool.replaced_timers_.clear();
-      // Last: the action may free the pool.
-      const std::function<void()> after = std::move(pool.after_tick_);
-      pool.after_tick_ = nullptr;
-      if (after) after();
+      pool.LeaveBusy();
     }
   } end_of_tick{*this};
 

@@ -64,6 +64,10 @@ class TTrigger {
   int32_t repeat_count_ = 0;
   uint32_t last_tick_;
   uint32_t start_tick_;
+  // Set while the pool removes it (its OnRemove runs).
+  bool removing_ = false;
+
+  friend class TQxTimerPool;
 };
 
 class TQxTimerPool {
@@ -81,7 +85,10 @@ class TQxTimerPool {
   // Answers the new trigger's handle. The timer is recomputed.
   int32_t AddTrigger(int32_t interval, int32_t repeat_count, TQxTriggerEvent event);
   int32_t AddTrigger(int32_t interval, TQxTriggerEvent event);
-  // Frees the trigger (firing its OnRemove) and recomputes the timer.
+  // Fires the trigger's OnRemove, then frees it and recomputes the timer. The handler may
+  // call back into the pool (remove this trigger or others, add some, free the images that
+  // share the pool): the trigger stays listed until its handler returns, and a removal asked
+  // for while its own runs does nothing, so it is removed, and its OnRemove fired, once.
   void RemoveTrigger(int32_t handle);
   void SetTriggerInterval(int32_t handle, int32_t interval);
   // Raises EListError "Invalid trigger handle %d" for a handle no trigger has.
@@ -112,12 +119,19 @@ class TQxTimerPool {
   const TTimer* Timer() const { return timer_.get(); }
   // True while Tick runs (handlers may call back into the pool).
   bool Ticking() const { return ticking_; }
-  // Runs action once the running tick has ended (at once when none runs), as the last thing
-  // the tick does: the action may free the pool. A later call replaces an action not yet run.
+  // True while a tick or a trigger's removal runs: the pool is on the stack and must not be
+  // freed before it returns.
+  bool Busy() const { return busy_ > 0; }
+  // Runs action once the outermost running tick or removal has ended (at once when none
+  // runs), as the last thing it does: the action may free the pool. A later call replaces an
+  // action not yet run.
   void AfterTick(std::function<void()> action);
 
  private:
   void ReleaseTimer();
+  void FinishRemoval(TTrigger& trigger);
+  // Ends one tick or removal; the outermost runs the AfterTick action, which may free the pool.
+  void LeaveBusy();
 
   std::vector<std::unique_ptr<TTrigger>> triggers_;
   std::unique_ptr<TTimer> timer_;
@@ -126,6 +140,7 @@ class TQxTimerPool {
   std::vector<std::unique_ptr<TTimer>> replaced_timers_;
   std::function<void()> after_tick_;
   bool ticking_ = false;
+  int busy_ = 0;
 };
 
 }  // namespace vestrel

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gif/QxGifImg.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
@@ -412,6 +414,87 @@ TEST_F(QxTimerPool, RunsAnActionAfterTheTickThatMayFreeThePool) {
   EXPECT_TRUE(ran_inside);
   if (kSimulatedTime) {
     EXPECT_EQ(RunningTimers(), 0);
+  }
+}
+
+TEST_F(QxTimerPool, RemovesATriggerOnceAndFiresItsOnRemoveOnceWhateverTheHandlerDoes) {
+  // The pool is the one GIF images share; the image's trigger is handle 0, the trigger being
+  // removed handle 1. Each removal is asked for outside a tick and from inside one.
+  struct Scene {
+    std::unique_ptr<TGIFImage> image;
+  };
+  struct Case {
+    const char* handler_action;
+    std::function<void(TQxTimerPool&, int32_t handle, Scene&)> act;
+    std::vector<int32_t> removal_notices;
+    std::vector<int32_t> remaining;
+    bool pool_stays;
+  } cases[] = {
+      {"removes itself",
+       [](TQxTimerPool& pool, int32_t handle, Scene&) { pool.RemoveTrigger(handle); },
+       {1},
+       {0},
+       true},
+      {"removes another",
+       [](TQxTimerPool& pool, int32_t, Scene&) { pool.RemoveTrigger(0); },
+       {1, 0},
+       {},
+       true},
+      {"adds one",
+       [](TQxTimerPool& pool, int32_t, Scene&) { pool.AddTrigger(100, nullptr); },
+       {1},
+       {0, 2},
+       true},
+      {"frees the pool's last image",
+       [](TQxTimerPool&, int32_t, Scene& scene) { scene.image.reset(); },
+       {1, 0},
+       {},
+       false},
+  };
+  for (const bool in_tick : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.handler_action) + (in_tick ? ", in a tick" : ""));
+      Scene scene{std::make_unique<TGIFImage>()};
+      TQxTimerPool* pool = SharedTimerPool();
+      ASSERT_NE(pool, nullptr);
+      ASSERT_EQ(scene.image->TriggerHandle(), 0);
+      std::vector<int32_t> notices;
+      pool->FindTrigger(0).OnRemove = [&](TQxTimerPool*, int32_t handle, int32_t) {
+        notices.push_back(handle);
+      };
+      const int32_t subject = pool->AddTrigger(100, nullptr);
+      ASSERT_EQ(subject, 1);
+      pool->FindTrigger(subject).OnRemove = [&](TQxTimerPool* sender, int32_t handle, int32_t) {
+        notices.push_back(handle);
+        c.act(*sender, handle, scene);
+      };
+      if (in_tick) {
+        pool->OnAllTriggers = [&](TQxTimerPool* sender, int32_t, int32_t, int32_t) {
+          sender->OnAllTriggers = nullptr;
+          sender->RemoveTrigger(subject);
+        };
+        pool->Tick();
+      } else {
+        pool->RemoveTrigger(subject);
+      }
+      EXPECT_EQ(notices, c.removal_notices);
+      EXPECT_TRUE(shown.empty());
+      ASSERT_EQ(SharedTimerPool() != nullptr, c.pool_stays);
+      if (!c.pool_stays) continue;
+      std::vector<int32_t> remaining;
+      pool->ForEachTrigger(
+          [&](TTrigger& trigger, intptr_t) {
+            remaining.push_back(trigger.Handle());
+            return true;
+          },
+          0);
+      EXPECT_EQ(remaining, c.remaining);
+      // Leave no trigger that would keep the pool beyond the image.
+      for (const int32_t handle : remaining)
+        if (handle != 0) pool->RemoveTrigger(handle);
+      scene.image.reset();
+      EXPECT_EQ(SharedTimerPool(), nullptr);
+    }
   }
 }
 
