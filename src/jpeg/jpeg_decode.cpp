@@ -151,7 +151,13 @@ class TJpegDecoding {
   }
 
   void End(uint8_t percent) {
-    FillUndecodedRows();
+    const bool codec_ok = percent == 100;
+    if (bitmap_.PixelFormat() == TPixelFormat::pf8bit && HasMargins()) {
+      // The margins took their colour indexes before the bitmap had its final palette.
+      GiveBitmapTheBrushColour(codec_ok);
+      FillMargins();
+    }
+    FillUndecodedRows(codec_ok);
     cmyk_buffer_ = std::vector<uint8_t>();
     const bool palette_modified = image_.PaletteModified();
     image_.Progress(image_, TProgressStage::psEnding, percent, palette_modified, TRect{}, "");
@@ -238,7 +244,7 @@ class TJpegDecoding {
     if (codec_.output_scanline < codec_.output_height) {
       // The data ends above the last rows: the codec is left unfinished rather than made to
       // invent them, and the rows get the brush colour.
-      FillUndecodedRows();
+      FillUndecodedRows(true);
       ReportRowsToTheEnd();
       return;
     }
@@ -259,6 +265,11 @@ class TJpegDecoding {
     return std::min<JDIMENSION>(codec_.output_height, end.Reach * rows_per_imcu_row);
   }
 
+  bool HasMargins() const {
+    return options_ && (options_->MarginLeft > 0 || options_->MarginTop > 0 ||
+                        options_->MarginRight > 0 || options_->MarginBottom > 0);
+  }
+
   void FillMargins() {
     const int32_t width = bitmap_.Width(), height = bitmap_.Height();
     const int32_t right = margin_left_ + static_cast<int32_t>(codec_.output_width);
@@ -272,10 +283,12 @@ class TJpegDecoding {
 
   // The picture's rows below those the decode wrote in any pass take the brush colour (white
   // unless options say otherwise), however the decode ended.
-  void FillUndecodedRows() {
+  void FillUndecodedRows(bool may_take_codec_palette) {
     const auto top = static_cast<int32_t>(rows_written_);
     const auto bottom = static_cast<int32_t>(codec_.output_height);
     if (top >= bottom) return;
+    if (bitmap_.PixelFormat() == TPixelFormat::pf8bit)
+      GiveBitmapTheBrushColour(may_take_codec_palette);
     bitmap_.Canvas().FillRect(Rect(margin_left_, margin_top_ + top,
                                    margin_left_ + static_cast<int32_t>(codec_.output_width),
                                    margin_top_ + bottom));
@@ -326,6 +339,28 @@ class TJpegDecoding {
         row_bytes * height > TBitmap::kMaxPixelBytes)
       throw EInvalidGraphic(Format("Bitmap of %lld x %lld pixels is too large",
                                    static_cast<long long>(width), static_cast<long long>(height)));
+  }
+
+  // An 8-bit bitmap shows the brush colour only through its palette: the codec's palette
+  // (taken now when the decode stopped before it was, unless a codec error ended it) and the
+  // brush colour in a free entry where the palette lacks it; where none is free, the nearest.
+  void GiveBitmapTheBrushColour(bool may_take_codec_palette) {
+    if (bitmap_.GetPalette() == 0 && may_take_codec_palette && codec_.colormap != nullptr &&
+        may_build_palette_)
+      TakeCodecPalette();
+    const TColor brush = bitmap_.Canvas().Brush.Color;
+    TPaletteEntry wanted;
+    wanted.Red = GetRValue(brush);
+    wanted.Green = GetGValue(brush);
+    wanted.Blue = GetBValue(brush);
+    std::vector<TPaletteEntry> entries = GetPaletteEntries(bitmap_.GetPalette(), 0, 256);
+    const bool present = std::any_of(entries.begin(), entries.end(), [&](const TPaletteEntry& e) {
+      return e.Red == wanted.Red && e.Green == wanted.Green && e.Blue == wanted.Blue;
+    });
+    if (present || entries.size() >= 256) return;
+    entries.push_back(wanted);
+    GiveBitmapPalette(bitmap_, CreatePalette(entries));
+    image_.SetPaletteModified(true);
   }
 
   void TakeCodecPalette() {

@@ -4,6 +4,7 @@
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <set>
 
 #include "jpeg/jconsts.h"
@@ -390,6 +391,54 @@ TEST(JpegDecodeUndecodedRows, AStoppedDecodeLeavesTheRowsBelowWhite) {
   EXPECT_TRUE(RowsFromAre(bitmap, 32, clWhite));
 }
 
+TEST(JpegDecodeUndecodedRows, AnEightBitDecodeStoppedAtAnyCheckpointLeavesTheRowsBelowWhite) {
+  // Gray output and colour palette output: stopped before or after the bitmap has the codec's
+  // palette, the rows the decode did not reach are white, and the rows it did are final.
+  struct Case {
+    const char* output;
+    Bytes file;
+  } cases[] = {
+      {"gray", testing::MakeJpeg(64, 64, testing::Gradient, {90, false, true})},
+      {"colour palette", testing::MakeJpeg(64, 64, testing::Gradient)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    TJpegImage plain;
+    plain.SetOutputDepth(TJpegOutputDepth::odPalette);
+    LoadBytes(plain, c.file);
+    const Bytes whole = testing::PixelsBGR(*plain.GetDecoded());
+    int checkpoints = 0;
+    TJpegDecodeOptions options;
+    options.OnRowsReady = [&](const TJpegRowsInfo&, bool&) { ++checkpoints; };
+    {
+      TJpegImage counted;
+      counted.SetOutputDepth(TJpegOutputDepth::odPalette);
+      LoadBytes(counted, c.file);
+      ASSERT_NE(counted.DecodeBitmap(&options, false), nullptr);
+    }
+    for (int stop_at = 1; stop_at <= checkpoints; ++stop_at) {
+      SCOPED_TRACE(stop_at);
+      TJpegImage image;
+      image.SetOutputDepth(TJpegOutputDepth::odPalette);
+      LoadBytes(image, c.file);
+      int seen = 0;
+      options.OnRowsReady = [&](const TJpegRowsInfo&, bool& stop) { stop = ++seen == stop_at; };
+      image.DecodeBitmap(&options, false);
+      TBitmap& bitmap = *image.DecodedBitmap();
+      if (bitmap.Height() == 0) continue;  // stopped before the bitmap was sized
+      ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+      const Bytes pixels = testing::PixelsBGR(bitmap);
+      const size_t row_bytes = 3 * 64;
+      int first_white = 0;
+      while (first_white < 64 && std::equal(pixels.begin() + first_white * row_bytes,
+                                            pixels.begin() + (first_white + 1) * row_bytes,
+                                            whole.begin() + first_white * row_bytes))
+        ++first_white;
+      EXPECT_TRUE(RowsFromAre(bitmap, first_white, clWhite)) << "from row " << first_white;
+    }
+  }
+}
+
 TEST(JpegDecodeUndecodedRows, ScansWithoutDataLeaveAllButTheirFirstRowsWhite) {
   // A large progressive frame whose scans have no data at all: the codec has nothing for the
   // picture below the first iMCU row, and does not make it up.
@@ -407,23 +456,28 @@ TEST(JpegDecodeUndecodedRows, ScansWithoutDataLeaveAllButTheirFirstRowsWhite) {
 // ---- Options ----
 
 TEST(JpegDecodeOptions, MarginsTakeTheBackgroundColour) {
-  TJpegImage image;
-  LoadBytes(image, testing::MakeJpeg(10, 10, [](int, int) { return testing::Rgb{0, 0, 255}; }));
-  TJpegDecodeOptions options;
-  options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 2;
-  options.Background = clRed;
-  TBitmap* bitmap = image.DecodeBitmap(&options, false);
-  ASSERT_EQ(bitmap->Width(), 14);
-  ASSERT_EQ(bitmap->Height(), 14);
-  for (int y = 0; y < 14; ++y)
-    for (int x = 0; x < 14; ++x) {
-      const bool margin = x < 2 || y < 2 || x >= 12 || y >= 12;
-      const TColor c = bitmap->GetPixel(x, y);
-      if (margin)
-        EXPECT_EQ(c, clRed) << x << "," << y;
-      else
-        EXPECT_GT(GetBValue(c), 240) << x << "," << y;
-    }
+  // In palette output too, where the palette the margins are drawn in comes later.
+  for (TJpegOutputDepth depth : {TJpegOutputDepth::odTrueColor, TJpegOutputDepth::odPalette}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    TJpegImage image;
+    image.SetOutputDepth(depth);
+    LoadBytes(image, testing::MakeJpeg(10, 10, [](int, int) { return testing::Rgb{0, 0, 255}; }));
+    TJpegDecodeOptions options;
+    options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 2;
+    options.Background = clRed;
+    TBitmap* bitmap = image.DecodeBitmap(&options, false);
+    ASSERT_EQ(bitmap->Width(), 14);
+    ASSERT_EQ(bitmap->Height(), 14);
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x) {
+        const bool margin = x < 2 || y < 2 || x >= 12 || y >= 12;
+        const TColor c = bitmap->GetPixel(x, y);
+        if (margin)
+          EXPECT_EQ(c, clRed) << x << "," << y;
+        else
+          EXPECT_GT(GetBValue(c), 240) << x << "," << y;
+      }
+  }
 }
 
 TEST(JpegDecodeOptions, NegativeMarginsAreRefused) {
