@@ -84,20 +84,53 @@ void FreeClipboardData(TClipboardSystem& system, uint16_t format, THandle data) 
     system.GlobalFree(data);
 }
 
+namespace {
+
+// How a refusal names the format.
+const char* FormatName(uint16_t format) {
+  switch (format) {
+    case kCfText:
+      return "the ANSI text";
+    case kCfUnicodeText:
+      return "the Unicode text";
+    case kCfBitmap:
+      return "the bitmap";
+    case kCfPalette:
+      return "the palette";
+    default:
+      return "the data";
+  }
+}
+
+}  // namespace
+
 void TClipboard::Replace(HWnd owner, TItem* items, size_t count) {
   size_t handed = 0;
+  bool emptied = false;
   try {
     OpenOrRaise(system_, owner);
     TOpenClipboard open(system_);
     if (!system_.EmptyClipboard()) throw Exception("Cannot open clipboard");
+    emptied = true;
     for (; handed < count; ++handed)
-      if (!system_.SetClipboardData(items[handed].Format, items[handed].Data))
-        throw Exception("Cannot put the data on the clipboard");
+      if (!system_.SetClipboardData(items[handed].Format, items[handed].Data)) break;
   } catch (...) {
     for (size_t i = handed; i < count; ++i)
       FreeClipboardData(system_, items[i].Format, items[i].Data);
     throw;
   }
+  if (!emptied || handed == count) return;
+  const uint16_t refused = items[handed].Format;
+  for (size_t i = handed; i < count; ++i)
+    FreeClipboardData(system_, items[i].Format, items[i].Data);
+  // What the clipboard held went when it was emptied: say what it holds now.
+  if (handed == 0)
+    throw Exception(Format("The clipboard refused %s; it is now empty", FormatName(refused)));
+  std::string accepted = FormatName(items[0].Format);
+  for (size_t i = 1; i < handed; ++i)
+    accepted += std::string(" and ") + FormatName(items[i].Format);
+  throw Exception(Format("The clipboard refused %s; it now holds only %s", FormatName(refused),
+                         accepted.c_str()));
 }
 
 THandle TClipboard::NewBlock(const void* data, size_t size) {

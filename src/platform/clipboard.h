@@ -65,8 +65,11 @@ class TClipboard {
   explicit TClipboard(TClipboardSystem& system) : system_(system) {}
 
   // Replaces the clipboard's content with text in the ANSI text format (the characters and one
-  // terminating zero). Everything that can fail (the owner window, the memory, opening) is
-  // done before the clipboard is emptied: raises Exception, leaving the clipboard as it was.
+  // terminating zero). Everything that can fail before the clipboard is emptied (the owner
+  // window, the memory, opening, emptying) raises Exception and leaves the clipboard as it
+  // was. Once emptied, the clipboard may still refuse a format: what it held is gone then,
+  // and the Exception says what it holds now ("The clipboard refused the ANSI text; it is now
+  // empty", or "...; it now holds only the Unicode text").
   void SetAsText(const std::string& text);
   // The clipboard's ANSI text up to its terminating zero (never past its block); empty when it
   // holds none.
@@ -92,8 +95,9 @@ class TClipboard {
     uint16_t Format;
     THandle Data;
   };
-  // Empties the clipboard and hands it the items (all of them are the clipboard's or freed
-  // afterwards); raises when the clipboard cannot be opened, emptied or refuses an item.
+  // Empties the clipboard and hands it the items in order (all of them are the clipboard's or
+  // freed afterwards); raises when the clipboard cannot be opened or emptied, and, naming what
+  // it kept, when it refuses an item.
   void Replace(HWnd owner, TItem* items, size_t count);
   // A global memory block holding size bytes of data; raises EOutOfMemory when none can be had.
   THandle NewBlock(const void* data, size_t size);

@@ -66,7 +66,8 @@ bool TSimulatedClipboard::EmptyClipboard() {
 }
 
 bool TSimulatedClipboard::SetClipboardData(uint16_t format, THandle data) {
-  if (!open_ || owner_ == 0 || owner_ != opened_for_ || data == 0 || failing_ == TCall::SetData)
+  if (!open_ || owner_ == 0 || owner_ != opened_for_ || data == 0 || failing_ == TCall::SetData ||
+      (refused_format_ != 0 && format == refused_format_))
     return false;
   const auto old = content_.find(format);
   if (old != content_.end() && old->second != data) FreeClipboardData(*this, format, old->second);

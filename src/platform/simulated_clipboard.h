@@ -26,6 +26,8 @@ class TSimulatedClipboard final : public TClipboardSystem {
 
   // From now on the call fails (None: nothing fails).
   void SetFailingCall(TCall call) { failing_ = call; }
+  // From now on SetClipboardData refuses data of this format only (0: none).
+  void SetRefusedFormat(uint16_t format) { refused_format_ = format; }
   // Global memory blocks allocated and not yet freed, the clipboard's own included.
   int LiveGlobalBlocks() const { return static_cast<int>(blocks_.size()); }
   bool IsOpen() const { return open_; }
@@ -48,6 +50,7 @@ class TSimulatedClipboard final : public TClipboardSystem {
   void FreeContent();
 
   TCall failing_ = TCall::None;
+  uint16_t refused_format_ = 0;
   std::map<THandle, std::vector<char>> blocks_;
   THandle next_block_ = 0x4000;
   bool open_ = false;

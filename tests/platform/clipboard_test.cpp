@@ -49,13 +49,15 @@ TEST(TClipboard, AFailureLeavesWhatTheClipboardHeldAndFreesTheMemory) {
     TCall failing;
     std::string message;
     bool keeps_previous;
+    std::string unicode_message = message;
   } cases[] = {
       {TCall::ClipboardOwner, "Cannot create the clipboard window", true},
       {TCall::GlobalAlloc, "Out of memory", true},
       {TCall::OpenClipboard, "Cannot open clipboard", true},
       {TCall::EmptyClipboard, "Cannot open clipboard", true},
       // Once emptied, the old content is gone; the new text's memory must not leak.
-      {TCall::SetData, "Cannot put the data on the clipboard", false},
+      {TCall::SetData, "The clipboard refused the ANSI text; it is now empty", false,
+       "The clipboard refused the Unicode text; it is now empty"},
   };
   // Text alone, and Unicode text with its ANSI form: two blocks, both freed on failure.
   for (const bool unicode : {false, true})
@@ -73,13 +75,51 @@ TEST(TClipboard, AFailureLeavesWhatTheClipboardHeldAndFreesTheMemory) {
           clipboard.SetAsText("new text");
         ADD_FAILURE() << "no exception";
       } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.Message(), unicode ? c.unicode_message : c.message);
       }
       system.SetFailingCall(TCall::None);
       EXPECT_FALSE(system.IsOpen());
       EXPECT_EQ(clipboard.AsText(), c.keeps_previous ? "held before" : "");
       EXPECT_EQ(system.LiveGlobalBlocks(), c.keeps_previous ? 1 : 0);
     }
+}
+
+TEST(TClipboard, ARefusalAfterEmptyingSaysWhatTheClipboardNowHolds) {
+  // The old content went with the emptying; what the clipboard took stays, the rest is freed.
+  struct Case {
+    const char* put;
+    uint16_t refused;
+    std::string message;
+    std::string unicode_text;
+    int live_blocks;
+  } cases[] = {
+      {"ANSI text", kCfText, "The clipboard refused the ANSI text; it is now empty", "", 0},
+      {"Unicode text", kCfUnicodeText, "The clipboard refused the Unicode text; it is now empty",
+       "", 0},
+      {"Unicode text", kCfText,
+       "The clipboard refused the ANSI text; it now holds only the Unicode text", "new text", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.put) + " refusing " + std::to_string(c.refused));
+    TSimulatedClipboard system;
+    TClipboard clipboard(system);
+    clipboard.SetAsText("held before");
+    system.SetRefusedFormat(c.refused);
+    try {
+      if (std::string(c.put) == "ANSI text")
+        clipboard.SetAsText("new text");
+      else
+        clipboard.SetAsUnicodeText("new text");
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    system.SetRefusedFormat(0);
+    EXPECT_FALSE(system.IsOpen());
+    EXPECT_EQ(clipboard.AsText(), "");
+    EXPECT_EQ(clipboard.AsUnicodeText(), c.unicode_text);
+    EXPECT_EQ(system.LiveGlobalBlocks(), c.live_blocks);
+  }
 }
 
 TEST(TSimulatedClipboard, RefusesDataAfterBeingEmptiedWithoutAnOwner) {
