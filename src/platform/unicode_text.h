@@ -14,9 +14,10 @@ inline std::string Utf16ToUtf8(const std::u16string& text) {
 }
 std::u16string Utf8ToUtf16(const std::string& text);
 
-// The text in the system's ANSI code page, as the system's ANSI text calls give it: every
-// character the code page lacks becomes '?'. The Windows build asks the system; natively the
-// code page is Windows-1252.
+// The text in the system's ANSI code page, without the system's best fit (which would turn
+// "∞" into "8"): every character the code page lacks becomes one '?', a surrogate pair
+// included. The Windows build asks the system (WC_NO_BEST_FIT_CHARS; a UTF-8 code page keeps
+// everything); natively the code page is Windows-1252.
 std::string Utf8ToAnsi(const std::string& text);
 
 }  // namespace vestrel

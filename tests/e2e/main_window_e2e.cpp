@@ -61,6 +61,19 @@ void ClickDisabled(HWND button) {
       reinterpret_cast<LPARAM>(button), SMTO_ABORTIFHUNG, kDriverTimeoutMs, &result));
 }
 
+// UTF-8 text as the system's own conversion gives it in the ANSI code page (with best fit),
+// as the A messages of a Unicode window do.
+std::string SystemAnsi(const std::string& text) {
+  const std::u16string wide = Utf8ToUtf16(text);
+  const auto* data = reinterpret_cast<const wchar_t*>(wide.data());
+  const int length = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_ACP, 0, data, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, data, length, &out[0], size, nullptr, nullptr);
+  return out;
+}
+
 // The text of a window of another process in UTF-16, read with a time-out, given in UTF-8.
 std::string UnicodeText(HWND window) {
   DWORD_PTR length = 0;
@@ -483,8 +496,9 @@ TEST(MainWindowE2E, GrabEndsWhenTheReportWindowStopsAnsweringAndKeepsThePagesRea
 }
 
 // A report in Cyrillic, CJK and with an emoji (a surrogate pair) comes back exactly in the memo
-// and as the clipboard's Unicode text; its ANSI text is the system's conversion of it. Text
-// that the ANSI code page holds (the umlauts) is the same in both.
+// and as the clipboard's Unicode text. The memo's ANSI text is the system's conversion of it,
+// the clipboard's ANSI text Vestrel's own (no best fit). Text that the ANSI code page holds
+// (the umlauts) is the same in both.
 TEST(MainWindowE2E, EveryCharacterOfAUnicodeReportReachesTheMemoAndTheClipboard) {
   const std::vector<std::string> lines{
       "Exception Information",   "Модуль: отчёт.dll",
@@ -506,7 +520,7 @@ TEST(MainWindowE2E, EveryCharacterOfAUnicodeReportReachesTheMemoAndTheClipboard)
   const std::string expected = JoinedWithCrLf(lines, lines.size());
   EXPECT_EQ(UnicodeText(c.Memo1), expected);
   // What a reader of the memo's ANSI text gets.
-  EXPECT_EQ(Text(c.Memo1), Utf8ToAnsi(expected));
+  EXPECT_EQ(Text(c.Memo1), SystemAnsi(expected));
 
   TClipboard clipboard(SystemWindows().Clipboard());
   clipboard.SetAsText("something else");

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/unicode_text.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -113,6 +115,37 @@ TEST(ClipboardWin32, PastesADeviceIndependentBitmapThatAnotherProgramPutThere) {
       EXPECT_EQ(pasted.GetPixel(x, y),
                 RGB(200, static_cast<uint8_t>(50 * y), static_cast<uint8_t>(10 * x)))
           << x << ", " << y;
+}
+
+TEST(ClipboardWin32, TheAnsiTextHasAQuestionMarkForEachCharacterTheCodePageLacks) {
+  // No best fit: "∞" as "8" or "Ł" as "L" would be another text, where "?" shows a loss.
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+  struct Case {
+    std::string text;
+    std::string ansi;
+  } cases[] = {
+      {"\xC5\x81 \xE2\x88\x9E \xD0\x96 \xE4\xBE\x8B \xE2\x89\xA0 \xF0\x9F\x98\x80",
+       "? ? ? ? ? ?"},  // Ł ∞ Ж 例 ≠ and an emoji
+      {"K\xC3\xA4"
+       "fer \xE2\x82\xAC \xE2\x80\x9E\r\n",
+       "K\xE4"
+       "fer \x80 \x84\r\n"},  // what the code page holds, byte for byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi);
+    EXPECT_EQ(Utf8ToAnsi(c.text), c.ansi);
+    TClipboard(SystemWindows().Clipboard()).SetAsUnicodeText(c.text);
+    OpenForReading clipboard;
+    ASSERT_TRUE(clipboard.IsOpen());
+    HANDLE ansi = GetClipboardData(CF_TEXT);
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(ansi))), c.ansi);
+    GlobalUnlock(ansi);
+    HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(wide))), Utf8ToUtf16(c.text));
+    GlobalUnlock(wide);
+  }
 }
 
 }  // namespace

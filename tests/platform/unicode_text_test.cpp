@@ -71,6 +71,9 @@ TEST(UnicodeText, AnsiFormKeepsWhatTheCodePageHoldsByteForByte) {
   // One '?' per character it lacks, a surrogate pair being one character.
   EXPECT_EQ(Utf8ToAnsi("Модуль 模块 \xF0\x9F\x98\x80"), "?????? ?? ?");
   EXPECT_EQ(Utf8ToAnsi("\xC2\x81"), "?");  // a C1 control that Windows-1252 does not hold
+  // No best fit: Ł ∞ Ж 例 ≠ and an emoji.
+  EXPECT_EQ(Utf8ToAnsi("\xC5\x81 \xE2\x88\x9E \xD0\x96 \xE4\xBE\x8B \xE2\x89\xA0 \xF0\x9F\x98\x80"),
+            "? ? ? ? ? ?");
 }
 #endif
 
