@@ -206,10 +206,10 @@ TColor TBitmap::GetPixel(int32_t x, int32_t y) const {
     case TPixelFormat::pf8bit:
       return indexed(row[x]);
     case TPixelFormat::pf15bit: {
+      // Five bits to eight as the system widens them: the top bits repeated below.
       const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-      return RGB(static_cast<uint8_t>((v >> 10 & 31) * 255 / 31),
-                 static_cast<uint8_t>((v >> 5 & 31) * 255 / 31),
-                 static_cast<uint8_t>((v & 31) * 255 / 31));
+      const auto widen = [](unsigned five) { return static_cast<uint8_t>(five << 3 | five >> 2); };
+      return RGB(widen(v >> 10 & 31), widen(v >> 5 & 31), widen(v & 31));
     }
     case TPixelFormat::pf16bit: {
       const unsigned v = row[2 * x] | row[2 * x + 1] << 8;

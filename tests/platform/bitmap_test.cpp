@@ -47,6 +47,32 @@ TEST(TBitmap, ConvertsPalettePixelsToTrueColour) {
   EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(10, 20, 30));
 }
 
+TEST(TBitmap, ExpandsFifteenBitChannelsAsTheSystemDoes) {
+  // Five bits v become (v << 3) | (v >> 2), the top bits repeated below: 12 is 99. The pixel
+  // is 0RRRRRGGGGGBBBBB.
+  struct Case {
+    unsigned red, green, blue;
+    TColor color;
+  } cases[] = {
+      {0, 0, 0, RGB(0, 0, 0)},          {1, 1, 1, RGB(8, 8, 8)},
+      {12, 12, 12, RGB(99, 99, 99)},    {16, 16, 16, RGB(132, 132, 132)},
+      {30, 30, 30, RGB(247, 247, 247)}, {31, 31, 31, RGB(255, 255, 255)},
+      {12, 1, 30, RGB(99, 8, 247)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.red << " " << c.green << " " << c.blue);
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(TPixelFormat::pf15bit);
+    bitmap.SetSize(1, 1);
+    const unsigned v = c.red << 10 | c.green << 5 | c.blue;
+    bitmap.ScanLine(0)[0] = static_cast<uint8_t>(v);
+    bitmap.ScanLine(0)[1] = static_cast<uint8_t>(v >> 8);
+    EXPECT_EQ(bitmap.GetPixel(0, 0), c.color);
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    EXPECT_EQ(bitmap.GetPixel(0, 0), c.color);
+  }
+}
+
 TEST(TBitmap, RefusesSizesPastTheLimitBeforeAllocating) {
   TBitmap bitmap;
   bitmap.SetPixelFormat(TPixelFormat::pf24bit);
