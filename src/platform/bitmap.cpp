@@ -345,7 +345,7 @@ void TBitmap::SaveToClipboardFormat(uint16_t& format, THandle& data, HPalette& p
   // a program showing it on a palette screen shows those colours.
   HPalette colors = palette_ != 0 ? CopyPalette(palette_) : 0;
   if (colors == 0 && !colors_.empty()) colors = CreatePalette(colors_);
-  const THandle device = CreateDeviceBitmap(*this);
+  const THandle device = CreateDeviceBitmap(*this, colors);
   if (device == 0) {
     DeletePalette(colors);
     throw EOutOfResources();

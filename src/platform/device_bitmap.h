@@ -11,9 +11,11 @@ namespace vestrel {
 
 class TBitmap;
 
-// A device bitmap with bitmap's picture (its colour table turns indexes into colours); 0 when
-// the bitmap is empty or the window system cannot make one.
-THandle CreateDeviceBitmap(TBitmap& bitmap);
+// A device bitmap with bitmap's picture (its colour table turns indexes into colours), made
+// with palette (0: none) realized first where the screen has palettes, as ReadDeviceBitmap
+// reads it; 0 when the bitmap is empty or the window system cannot make one. The bitmap's
+// pixels are only read: pixels it shares stay shared.
+THandle CreateDeviceBitmap(TBitmap& bitmap, HPalette palette);
 // Reads the device bitmap handle into target as a 24-bit picture, realizing palette (0: none)
 // first where the screen has palettes; false when handle names no bitmap that can be read.
 // target is changed only on success.

@@ -29,7 +29,7 @@ TDeviceBitmaps& Bitmaps() {
 
 }  // namespace
 
-THandle CreateDeviceBitmap(TBitmap& bitmap) {
+THandle CreateDeviceBitmap(TBitmap& bitmap, HPalette) {
   if (bitmap.GetEmpty()) return 0;
   TDeviceBitmap device;
   device.Width = bitmap.Width();

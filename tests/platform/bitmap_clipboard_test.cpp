@@ -45,6 +45,26 @@ class BitmapClipboard : public ::testing::Test {
   TClipboard clipboard{SystemWindows().Clipboard()};
 };
 
+TEST_F(BitmapClipboard, PuttingABitmapThereOnlyReadsItsSharedPixels) {
+  // A copy shares the pixels until either side writes; the clipboard only reads them.
+  for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TBitmap original;
+    Paint(original, format, 37, 11);
+    TBitmap copy;
+    copy.Assign(original);
+    const TBitmap& shared = copy;
+    const uint8_t* pixels = shared.Bits();
+    ASSERT_EQ(static_cast<const TBitmap&>(original).Bits(), pixels);
+    clipboard.Assign(original);
+    EXPECT_EQ(static_cast<const TBitmap&>(original).Bits(), pixels);
+    EXPECT_EQ(shared.Bits(), pixels);
+    TBitmap pasted;
+    clipboard.AssignTo(pasted);
+    ExpectSamePixels(original, pasted);
+  }
+}
+
 TEST_F(BitmapClipboard, ATrueColourBitmapComesBackPixelForPixel) {
   TBitmap original;
   Paint(original, TPixelFormat::pf24bit, 37, 11);

@@ -22,7 +22,7 @@ class ScreenDC : public TWindowDC {
 };
 
 // A device-independent bitmap header for bitmap's rows, with its colour table.
-std::vector<uint8_t> DibInfo(TBitmap& bitmap) {
+std::vector<uint8_t> DibInfo(const TBitmap& bitmap) {
   const std::vector<TPaletteEntry>& colors = bitmap.ColorTable();
   std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + colors.size() * sizeof(RGBQUAD));
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
@@ -39,20 +39,38 @@ std::vector<uint8_t> DibInfo(TBitmap& bitmap) {
   return info;
 }
 
+// The screen's device context with a palette (0: none) selected and realized, the same way
+// for making a device bitmap and for reading one.
+class ScreenWithPalette : public ScreenDC {
+ public:
+  explicit ScreenWithPalette(HPalette palette) {
+    if (!palette) return;
+    old_palette_ = SelectPalette(get(), reinterpret_cast<HPALETTE>(palette), FALSE);
+    RealizePalette(get());
+  }
+  ~ScreenWithPalette() {
+    if (old_palette_) SelectPalette(get(), old_palette_, FALSE);
+  }
+
+ private:
+  HPALETTE old_palette_ = nullptr;
+};
+
 }  // namespace
 
-THandle CreateDeviceBitmap(TBitmap& bitmap) {
+THandle CreateDeviceBitmap(TBitmap& bitmap, HPalette palette) {
   if (bitmap.GetEmpty()) return 0;
   // 16-bit rows without colour masks would be read as 5-5-5: go through 24 bits.
   TBitmap converted;
-  TBitmap* source = &bitmap;
+  const TBitmap* source = &bitmap;
   if (bitmap.PixelFormat() == TPixelFormat::pf16bit) {
     converted.Assign(bitmap);
     converted.SetPixelFormat(TPixelFormat::pf24bit);
     source = &converted;
   }
   const std::vector<uint8_t> info = DibInfo(*source);
-  ScreenDC screen;
+  ScreenWithPalette screen(palette);
+  // The const access: writable access would give a bitmap that shares its pixels a copy.
   HBITMAP result = CreateDIBitmap(
       screen.get(), reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
       source->Bits(), reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
@@ -69,16 +87,10 @@ bool ReadDeviceBitmap(THandle handle, HPalette palette, TBitmap& target) {
   picture.SetSize(size.bmWidth, std::abs(size.bmHeight));
   if (!picture.GetEmpty()) {
     std::vector<uint8_t> info = DibInfo(picture);
-    ScreenDC screen;
-    HPALETTE old_palette = nullptr;
-    if (palette) {
-      old_palette = SelectPalette(screen.get(), reinterpret_cast<HPALETTE>(palette), FALSE);
-      RealizePalette(screen.get());
-    }
+    ScreenWithPalette screen(palette);
     const int lines =
         GetDIBits(screen.get(), device, 0, static_cast<UINT>(picture.Height()), picture.Bits(),
                   reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
-    if (old_palette) SelectPalette(screen.get(), old_palette, FALSE);
     if (lines != picture.Height()) return false;
   }
   target.Assign(picture);
