@@ -32,8 +32,10 @@ configure() {
     { cat "$dir.configure.log" >&2; return 1; }
 }
 
+# The test build leaves the benchmarks out: no test runs them, and `./build.sh bench` builds
+# them in Release.
 build_native() {
-  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BENCH=OFF
   cmake --build "$build/native" -j"$jobs" "$@"
 }
 
