@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace vestrel {
@@ -22,7 +23,7 @@ class ScreenDC : public TWindowDC {
 };
 
 // A device-independent bitmap header for bitmap's rows, with its colour table.
-std::vector<uint8_t> DibInfo(const TBitmap& bitmap) {
+std::vector<uint8_t> DibInfo(TBitmap& bitmap) {
   const std::vector<TPaletteEntry>& colors = bitmap.ColorTable();
   std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + colors.size() * sizeof(RGBQUAD));
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
@@ -62,7 +63,7 @@ THandle CreateDeviceBitmap(TBitmap& bitmap, HPalette palette) {
   if (bitmap.GetEmpty()) return 0;
   // 16-bit rows without colour masks would be read as 5-5-5: go through 24 bits.
   TBitmap converted;
-  const TBitmap* source = &bitmap;
+  TBitmap* source = &bitmap;
   if (bitmap.PixelFormat() == TPixelFormat::pf16bit) {
     converted.Assign(bitmap);
     converted.SetPixelFormat(TPixelFormat::pf24bit);
@@ -71,9 +72,10 @@ THandle CreateDeviceBitmap(TBitmap& bitmap, HPalette palette) {
   const std::vector<uint8_t> info = DibInfo(*source);
   ScreenWithPalette screen(palette);
   // The const access: writable access would give a bitmap that shares its pixels a copy.
-  HBITMAP result = CreateDIBitmap(
-      screen.get(), reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
-      source->Bits(), reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  const uint8_t* pixels = std::as_const(*source).Bits();
+  HBITMAP result =
+      CreateDIBitmap(screen.get(), reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
+                     pixels, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
   return reinterpret_cast<THandle>(result);
 }
 
