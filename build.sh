@@ -32,15 +32,22 @@ configure() {
     { cat "$dir.configure.log" >&2; return 1; }
 }
 
+# The test builds keep only line tables as debug information: what backtraces and the
+# sanitizers' reports read.
+test_debug_info=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 # The test build leaves the benchmarks out: no test runs them, and `./build.sh bench` builds
 # them in Release.
 build_native() {
-  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BENCH=OFF
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BENCH=OFF \
+    "${test_debug_info[@]}"
   cmake --build "$build/native" -j"$jobs" "$@"
 }
 
 build_asan() {
-  configure "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_SANITIZE=ON
+  configure "$build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_SANITIZE=ON \
+    "${test_debug_info[@]}"
   cmake --build "$build/asan" -j"$jobs"
 }
 
