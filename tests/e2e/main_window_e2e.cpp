@@ -316,7 +316,9 @@ TEST(MainWindowE2E, ProgramCarriesItsIconManifestAndVersion) {
   const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                          SizeofResource(module, manifest));
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
-  EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+  // Per-monitor aware, with the older setting for systems before Windows 10.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
   FreeLibrary(module);
 
   DWORD ignored = 0;

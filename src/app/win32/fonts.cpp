@@ -29,8 +29,10 @@ SIZE MeasureText(HFONT font, const char* text) {
   if (!dc) return size;
   HGDIOBJ old = SelectObject(dc, font);
   RECT rect{0, 0, 0, 0};
+  // A text with an access key shows without its "&", as its control draws it.
+  const UINT prefix = AccessKey(text) ? 0 : DT_NOPREFIX;
   DrawTextA(dc, text, static_cast<int>(std::strlen(text)), &rect,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            DT_CALCRECT | DT_SINGLELINE | prefix);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   size.cx = rect.right - rect.left;
