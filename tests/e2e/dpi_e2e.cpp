@@ -228,7 +228,8 @@ TEST(DpiE2E, WindowAndControlsFollowTheScaledDesign) {
   }
 
   char name[64];
-  std::snprintf(name, sizeof name, "vestrel-main-window-%ddpi.png", g_dpi);
+  std::snprintf(name, sizeof name, "vestrel-main-window-%ddpi-%dx%d.png", g_dpi,
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   const std::string screenshot = WindowsPath(std::string(VESTREL_SCREENSHOT_DIR) + "/" + name);
   EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;
   std::printf("screenshot: %s\n", screenshot.c_str());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -376,7 +377,9 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
 
   SetWindowPos(report_window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Sleep(500);  // let it paint
-  const std::string screenshot = WindowsPath(VESTREL_SCREENSHOT);
+  // A run at another pixel density names its own screenshot.
+  const char* other = std::getenv("VESTREL_SCREENSHOT");
+  const std::string screenshot = WindowsPath(other && *other ? other : VESTREL_SCREENSHOT);
   EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;
 
   // Tab visits every focus stop in order; with Grab and Copy enabled it is a cycle of nine.

@@ -203,6 +203,11 @@ RECT TMainWindow::PlacedBounds(const TControlRow& row) {
     const SIZE size = MeasureText(FontOf(row.Font), row.Text);
     bounds.right = bounds.left + size.cx;
     bounds.bottom = bounds.top + size.cy;
+  } else if (row.Kind == TControlKind::Label && row.WordWrap) {
+    // Scaled line heights round on their own: a wrapped label grows by the pixel its last
+    // line may need rather than cut it.
+    const SIZE size = MeasureWrappedText(FontOf(row.Font), row.Text, bounds.right - bounds.left);
+    bounds.bottom = std::max(bounds.bottom, bounds.top + size.cy);
   }
   return bounds;
 }
