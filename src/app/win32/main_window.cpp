@@ -183,6 +183,7 @@ bool TMainWindow::CreateControls() {
   credit_panel_ = CreatePanel(window_, instance_, credit_look_, 0, 0, RECT{0, 0, 0, 0});
   if (!credit_panel_ || !scroll_box_.Create(window_, instance_)) return false;
   const TPoint content = ContentSizeAt(dpi_);
+  scroll_box_.SetDpi(dpi_);
   content_ = CreatePanel(scroll_box_.Handle(), instance_, content_look_, 0, WS_EX_CONTROLPARENT,
                          RECT{0, 0, content.X, content.Y});
   if (!content_) return false;
@@ -308,6 +309,7 @@ void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowPictures();
+  scroll_box_.SetDpi(dpi_);
   scroll_box_.SetContent(content_, content);
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
