@@ -140,7 +140,9 @@ TEST(MainFormLayout, CommandsAndSearchCaptionsHaveTheirOwnAccessKeys) {
     const bool listed = std::any_of(std::begin(controls), std::end(controls), [&](const auto& c) {
       return std::strcmp(c.name, row.Name) == 0;
     });
-    if (!listed) EXPECT_EQ(AccessKey(row.Text), 0) << row.Name;
+    if (!listed) {
+      EXPECT_EQ(AccessKey(row.Text), 0) << row.Name;
+    }
   }
 }
 
