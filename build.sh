@@ -83,6 +83,7 @@ cmd_run() {
   build_mingw --target vestrel wait_window
   local exe=$build/mingw/src/app/vestrel.exe
   local wait_window=$build/mingw/tests/e2e/wait_window.exe
+  echo "run: $exe ($(stat -c %s "$exe") bytes; debug information in $exe.debug)"
   if [[ -n ${DISPLAY:-} ]]; then
     exec tools/wine-run "$exe"
   fi

@@ -2,7 +2,8 @@
 # Sourced by the scripts that run Windows programs: the project's Wine prefix, an X server when
 # there is no display, and one persistent Wine server for a whole run.
 #
-#   vestrel_wine_prefix   creates the prefix (once) in $VESTREL_BUILD_DIR/wine
+#   vestrel_wine_prefix   creates the prefix (once) in $VESTREL_BUILD_DIR/wine, with the pixel
+#                         density $VESTREL_WINE_DPI when that is set
 #   vestrel_xvfb_start    starts Xvfb and exports DISPLAY, unless a display is already set;
 #                         its screen is $VESTREL_XVFB_SCREEN (default 1024x768x24)
 #   vestrel_wine_start    starts a persistent Wine server for the prefix, unless one runs
@@ -27,6 +28,7 @@ vestrel_wine_prefix() {
   local settings=$vestrel_root/tools/wine-settings.reg stamp=$WINEPREFIX/.vestrel-ready
   local wanted
   wanted=$(sha1sum <"$settings")
+  [[ -n ${VESTREL_WINE_DPI:-} ]] && wanted+=" dpi=$VESTREL_WINE_DPI"
   [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
@@ -42,6 +44,15 @@ vestrel_wine_prefix() {
       cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
     fi
     wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
+    if [[ -n ${VESTREL_WINE_DPI:-} ]]; then
+      # The screen's pixel density, read by every program the server starts.
+      local key
+      for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        wine reg add "$key" /v LogPixels /t REG_DWORD /d "$VESTREL_WINE_DPI" /f \
+          </dev/null >>"$log" 2>&1
+      done
+    fi
     # The registry is on disk once the server has ended.
     wineserver -w
     echo "$wanted" >"$stamp"

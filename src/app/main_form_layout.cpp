@@ -1,6 +1,9 @@
 #include "app/main_form_layout.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "app/pixel_density.h"
 
 namespace vestrel {
 
@@ -29,7 +32,8 @@ constexpr char kInstructions[] =
     "Please, open the window containing Error Report Contents title and adjust the textes if "
     "your Windows is non-english. Note, the textes are case-sensitive and make sure the "
     "scrolling is in the upper position";
-constexpr char kTestHint[] = "To test the program click \"test it\" and do necessary actions";
+// Its "t" of "test it" is the link's access key (the link itself is underlined whole).
+constexpr char kTestHint[] = "To test the program click \"&test it\" and do necessary actions";
 
 // Bevel lines are two pixels high: a shadow line above a highlight line.
 constexpr int32_t kBevelHeight = 2;
@@ -49,16 +53,16 @@ const std::vector<TControlRow>& MainFormControls() {
       {"Label11", K::Label, nullptr, At(311, 107), "3.", kBold13},
       {"SShotFrame", K::ImageFrame, nullptr, At(333, 58, 201, 113), "", kFormFont},
       {"SShot", K::Image, "SShotFrame", ImageIn(201, 113), "", kFormFont},
-      {"Label1", K::Label, nullptr, At(10, 197, 79, 26), "Error Report Contents Title", kPlain11,
+      {"Label1", K::Label, nullptr, At(10, 197, 79, 26), "&Error Report Contents Title", kPlain11,
        TTextAlign::Right, true},
       {"RepEdit", K::Edit, nullptr, At(96, 199, 177, 24), "Error Report Contents", kFormFont},
-      {"Label3", K::Label, nullptr, At(294, 198, 55, 26), "Start of error text", kPlain11,
+      {"Label3", K::Label, nullptr, At(294, 198, 55, 26), "&Start of error text", kPlain11,
        TTextAlign::Right, true},
       {"RepStartEdit", K::Edit, nullptr, At(360, 199, 169, 24), "Exception Information", kFormFont},
       {"Label7", K::Label, nullptr, At(72, 242), kTestHint, kItalic12},
       {"Label8", K::LinkLabel, nullptr, At(437, 241), "Test it", kLink13},
       {"Bevel1", K::Bevel, nullptr, At(42, 259, 449, kBevelHeight), "", kFormFont},
-      {"Button1", K::Button, nullptr, At(160, 275, 230, 24), "Find Report", kBold13},
+      {"Button1", K::Button, nullptr, At(160, 275, 230, 24), "&Find Report", kBold13},
       {"GroupBox1", K::GroupBox, nullptr, At(24, 305, 505, 99), "Found window handles", kFormFont},
       {"Label4", K::Label, "GroupBox1", At(16, 28), "Error report window", kFormFont},
       {"TopLevEdit", K::ReadOnlyEdit, "GroupBox1", At(160, 25, 121, 24), "-", kFormFont},
@@ -67,13 +71,51 @@ const std::vector<TControlRow>& MainFormControls() {
       {"Label6", K::Label, "GroupBox1", At(295, 49), "Scroller", kFormFont},
       {"ScrollerEdit", K::ReadOnlyEdit, "GroupBox1", At(360, 45, 121, 24), "-", kFormFont},
       {"Bevel2", K::Bevel, nullptr, At(38, 412, 449, kBevelHeight), "", kFormFont},
-      {"GrabBtn", K::Button, nullptr, At(160, 427, 230, 25), "Grab", kBold13, TTextAlign::Left,
+      {"GrabBtn", K::Button, nullptr, At(160, 427, 230, 25), "&Grab", kBold13, TTextAlign::Left,
        false, false},
       {"Memo1", K::Memo, nullptr, At(19, 462, 508, 117), "", kMemoFont},
-      {"CopyBtn", K::Button, nullptr, At(160, 588, 230, 25), "Copy", kBold13, TTextAlign::Left,
+      {"CopyBtn", K::Button, nullptr, At(160, 588, 230, 25), "&Copy", kBold13, TTextAlign::Left,
        false, false},
   };
   return controls;
+}
+
+TPoint FormSizeAt(int32_t dpi) {
+  return TPoint{ScaleToDpi(kFormWidth, dpi), ScaleToDpi(kFormHeight, dpi)};
+}
+
+TPoint ContentSizeAt(int32_t dpi) {
+  return TPoint{ScaleToDpi(kContentWidth, dpi), ScaleToDpi(kContentHeight, dpi)};
+}
+
+int32_t ImageFrameInsetAt(int32_t dpi) {
+  return ScaleToDpi(kImageFrameInset, dpi);
+}
+
+TFontStyle FontAt(const TFontStyle& design, int32_t dpi) {
+  TFontStyle font = design;
+  font.Height = ScaleToDpi(design.Height, dpi);
+  return font;
+}
+
+TRect ControlBoundsAt(const TControlRow& row, int32_t dpi) {
+  if (row.Kind == K::Image && row.Parent) {
+    // What the scaled frame leaves inside its scaled bevels and border, so that rounding never
+    // lets the picture cover the inner bevel.
+    const TRect frame = ScaleToDpi(FindControlSpec(row.Parent)->Bounds, dpi);
+    const int32_t inset = ImageFrameInsetAt(dpi);
+    return TRect{inset, inset, std::max(inset, frame.Width() - inset),
+                 std::max(inset, frame.Height() - inset)};
+  }
+  return ScaleToDpi(row.Bounds, dpi);
+}
+
+TClientLayout LayOutClient(TPoint client, int32_t dpi) {
+  const int32_t width = std::max(0, client.X);
+  const int32_t height = std::max(0, client.Y);
+  const int32_t panel = ScaleToDpi(kCreditPanelHeight, dpi);
+  const int32_t box_height = height > panel ? height - panel : 0;
+  return TClientLayout{TRect{0, 0, width, box_height}, TRect{0, box_height, width, height}};
 }
 
 const TControlRow* FindControlSpec(const char* name) {
@@ -81,6 +123,26 @@ const TControlRow* FindControlSpec(const char* name) {
     if (std::strcmp(row.Name, name) == 0) return &row;
   }
   return nullptr;
+}
+
+std::string ShownText(const char* text) {
+  std::string shown;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '&' && *++c == '\0') break;
+    shown += *c;
+  }
+  return shown;
+}
+
+char AccessKey(const char* text) {
+  for (const char* c = text; *c; ++c) {
+    if (*c != '&') continue;
+    ++c;
+    if (*c == '\0') break;
+    if (*c == '&') continue;
+    return (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+  }
+  return 0;
 }
 
 bool IsTabStop(TControlKind kind) {

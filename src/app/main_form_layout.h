@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -11,7 +12,7 @@ namespace vestrel {
 
 struct TFontStyle {
   const char* Face = "Verdana";
-  int32_t Height = 13;  // character height in pixels (not scaled with the screen's density)
+  int32_t Height = 13;  // character height in pixels at 96 dots per inch
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
@@ -37,7 +38,7 @@ struct TControlRow {
   TControlKind Kind;
   const char* Parent;  // nullptr: the content panel; otherwise the name of a control above
   TRect Bounds;        // relative to the parent; a label with zero size sizes itself to its text
-  const char* Text;
+  const char* Text;    // as the control shows it; "&" marks the access key of buttons and labels
   TFontStyle Font;
   TTextAlign Align = TTextAlign::Left;
   bool WordWrap = false;
@@ -63,12 +64,33 @@ constexpr int32_t kImageFrameInset = 6;
 
 constexpr TColor kLinkColor = RGB(0, 0, 255);
 
+// The design at a pixel density: every size above scaled by ScaleToDpi (pixel_density.h).
+TPoint FormSizeAt(int32_t dpi);
+TPoint ContentSizeAt(int32_t dpi);
+int32_t ImageFrameInsetAt(int32_t dpi);
+TFontStyle FontAt(const TFontStyle& design, int32_t dpi);
+// A control's bounds relative to its parent at dpi.
+TRect ControlBoundsAt(const TControlRow& row, int32_t dpi);
+
+// The main window's client area: the credit panel along the bottom, the scroll box over the rest.
+struct TClientLayout {
+  TRect ScrollBox;
+  TRect CreditPanel;
+};
+TClientLayout LayOutClient(TPoint client, int32_t dpi);
+
 // Every control of the content panel, in creation order: containers before what they hold and
 // the keyboard focus stops (edits, buttons, memo) in focus order.
 const std::vector<TControlRow>& MainFormControls();
 
 // The row of the named control, or nullptr.
 const TControlRow* FindControlSpec(const char* name);
+
+// A control text as the window shows it: "&" marks the next character as the access key and
+// "&&" stands for one "&".
+std::string ShownText(const char* text);
+// The access key of a control text in lower case, or 0 when it has none.
+char AccessKey(const char* text);
 
 // Whether the Tab key stops at controls of this kind.
 bool IsTabStop(TControlKind kind);

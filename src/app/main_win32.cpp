@@ -8,13 +8,15 @@
 namespace vestrel {
 namespace {
 
+// The Unicode forms throughout: the ANSI ones would turn every typed character outside the
+// system's code page (another script, an emoji) into "?" on its way to the edits.
 int RunMessageLoop(TMainWindow& main_window) {
   MSG message;
   HWND focus = nullptr;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (!main_window.TranslateDialogKeys(message)) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     HWND now = GetFocus();
     if (now != focus) {

@@ -193,6 +193,27 @@ TEST_F(FaultTestE2E, OnlyTheFaultingThreadEndsOnceTheSystemHandsTheFaultBack) {
   EXPECT_EQ(vestrel.Process().TopLevelWindows().size(), 1u);
 }
 
+// The link's access key (Alt+T) starts the fault test as a click on it does.
+TEST_F(FaultTestE2E, TheLinksAccessKeyStartsTheFaultTest) {
+  TPostMortemDebugger debugger(HelperCommand(), BackupPath());
+  ASSERT_EQ(debugger.Error(), "");
+  TVestrel vestrel;
+  std::string error;
+  ASSERT_TRUE(vestrel.Start(error)) << error;
+  const DWORD id = vestrel.Process().Id();
+  const int threads = ThreadCount(id);
+
+  ASSERT_TRUE(PressAltKey(vestrel.Controls().Main, 't'));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !RecordedImages(id).empty() || vestrel.Process().HasEnded();
+  })) << "the post-mortem debugger was not started for vestrel.exe";
+  // Released, the fault ends its thread only.
+  ASSERT_TRUE(WaitUntil([&] { return ThreadCount(id) <= threads || vestrel.Process().HasEnded(); },
+                        kHoldMs + kDriverTimeoutMs));
+  EXPECT_FALSE(vestrel.Process().HasEnded(500))
+      << "vestrel.exe ended with " << std::hex << vestrel.Process().ExitCode();
+}
+
 // Debugs a process from a thread of its own (the debugger's calls must all come from one
 // thread) and notes the access violations it is told of, first and last chance; leaves every
 // exception but the attach breakpoint to the process.

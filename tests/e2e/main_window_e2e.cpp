@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -329,7 +330,9 @@ TEST(MainWindowE2E, ProgramCarriesItsIconManifestAndVersion) {
   const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                          SizeofResource(module, manifest));
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
-  EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+  // Per-monitor aware, with the older setting for systems before Windows 10.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
   FreeLibrary(module);
 
   DWORD ignored = 0;
@@ -387,7 +390,9 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
 
   SetWindowPos(report_window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Sleep(500);  // let it paint
-  const std::string screenshot = WindowsPath(VESTREL_SCREENSHOT);
+  // A run at another pixel density names its own screenshot.
+  const char* other = std::getenv("VESTREL_SCREENSHOT");
+  const std::string screenshot = WindowsPath(other && *other ? other : VESTREL_SCREENSHOT);
   EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;
 
   // Tab visits every focus stop in order; with Grab and Copy enabled it is a cycle of nine.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/window_placement.h"
 #include "platform/screen.h"
@@ -71,6 +72,10 @@ TEST(SmallScreenE2E, HeightIsCutToTheScreenAndTheContentScrolls) {
   EXPECT_EQ(ContentTop(c), 0);
   EXPECT_TRUE(IsSeen(c, c.RepEdit));
   EXPECT_FALSE(IsSeen(c, c.CopyBtn));
+  RECT box;
+  GetWindowRect(c.ScrollBox, &box);
+  Sleep(500);  // let it paint
+  const std::vector<uint8_t> at_start = ScreenPixels(box);
 
   // To the bottom: the content's last pixel row meets the box's bottom, Copy is in sight.
   Scroll(c.ScrollBox, SB_BOTTOM);
@@ -83,6 +88,9 @@ TEST(SmallScreenE2E, HeightIsCutToTheScreenAndTheContentScrolls) {
   EXPECT_EQ(ContentTop(c), -48);
   Scroll(c.ScrollBox, SB_TOP);
   EXPECT_EQ(ContentTop(c), 0);
+  // Scrolled away and back, every control is painted whole again: the box shows what it showed
+  // at the start (the caret blinks in the focused edit, so one of a few screenshots must match).
+  EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(box) == at_start; }, 5000));
 
   const std::string screenshot = WindowsPath(VESTREL_SCREENSHOT);
   EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;

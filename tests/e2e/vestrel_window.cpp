@@ -30,15 +30,15 @@ std::string TVestrelControls::Attach(HWND main) {
   need(RepEdit, FindDescendant(main, "Edit", "Error Report Contents"), "RepEdit");
   need(RepStartEdit, FindDescendant(main, "Edit", "Exception Information"), "RepStartEdit");
   need(Link, FindDescendant(main, "Static", "Test it"), "Label8");
-  need(Button1, FindDescendant(main, "Button", "Find Report"), "Button1");
+  need(Button1, FindDescendant(main, "Button", "&Find Report"), "Button1");
   need(GroupBox, FindDescendant(main, "Button", "Found window handles"), "GroupBox1");
   const auto edits = GroupBox ? Children(GroupBox, "Edit") : std::vector<HWND>{};
   need(TopLevEdit, edits.size() == 3 ? edits[0] : nullptr, "TopLevEdit");
   need(StaticWndEdit, edits.size() == 3 ? edits[1] : nullptr, "StaticWndEdit");
   need(ScrollerEdit, edits.size() == 3 ? edits[2] : nullptr, "ScrollerEdit");
-  need(GrabBtn, FindDescendant(main, "Button", "Grab"), "GrabBtn");
+  need(GrabBtn, FindDescendant(main, "Button", "&Grab"), "GrabBtn");
   need(Memo1, MultiLineEdit(main), "Memo1");
-  need(CopyBtn, FindDescendant(main, "Button", "Copy"), "CopyBtn");
+  need(CopyBtn, FindDescendant(main, "Button", "&Copy"), "CopyBtn");
   return missing;
 }
 

@@ -50,9 +50,14 @@ TChildProcess::TChildProcess(const std::string& program,
   std::string command = Quote(WindowsPath(program));
   for (const std::string& argument : arguments)
     command += " " + Quote(argument);
-  STARTUPINFOA startup = {};
+  // In Unicode: the arguments are UTF-8 and may hold any script.
+  std::wstring wide(command.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<size_t>(length) : 1);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info_)) {
     std::printf("cannot start %s (error %lu)\n", command.c_str(),
                 static_cast<unsigned long>(GetLastError()));
@@ -168,6 +173,52 @@ RECT RectIn(HWND window, HWND reference) {
   GetWindowRect(window, &rect);
   MapWindowPoints(nullptr, reference, reinterpret_cast<POINT*>(&rect), 2);
   return rect;
+}
+
+namespace {
+
+INPUT KeyInput(WORD virtual_key, WORD scan, DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtual_key;
+  input.ki.wScan = scan;
+  input.ki.dwFlags = flags;
+  return input;
+}
+
+bool BringToFront(HWND window) {
+  HWND top = GetAncestor(window, GA_ROOT);
+  if (GetForegroundWindow() != top) SetForegroundWindow(top);
+  return WaitUntil([&] { return GetForegroundWindow() == top; }, 5000);
+}
+
+bool SendKeys(std::vector<INPUT> inputs) {
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(100);  // let the window's thread take the keys
+  return sent == inputs.size();
+}
+
+}  // namespace
+
+bool PressAltKey(HWND window, char letter) {
+  const WORD key = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  return BringToFront(window) &&
+         SendKeys({KeyInput(VK_MENU, 0, 0), KeyInput(key, 0, 0), KeyInput(key, 0, KEYEVENTF_KEYUP),
+                   KeyInput(VK_MENU, 0, KEYEVENTF_KEYUP)});
+}
+
+bool PressKey(HWND window, WORD virtual_key) {
+  return BringToFront(window) &&
+         SendKeys({KeyInput(virtual_key, 0, 0), KeyInput(virtual_key, 0, KEYEVENTF_KEYUP)});
+}
+
+bool TypeUnicode(HWND window, const std::u16string& text) {
+  std::vector<INPUT> inputs;
+  for (char16_t unit : text) {
+    inputs.push_back(KeyInput(0, unit, KEYEVENTF_UNICODE));
+    inputs.push_back(KeyInput(0, unit, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+  }
+  return BringToFront(window) && SendKeys(inputs);
 }
 
 HWND FocusedWindow(HWND window) {

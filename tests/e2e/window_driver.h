@@ -63,6 +63,15 @@ HWND FocusedWindow(HWND window);
 // Presses Tab in the focused control of window's thread; returns the new focus.
 HWND PressTab(HWND window);
 
+// Keyboard input as a user gives it (SendInput), to window's thread once window is in front.
+// Each returns false when the window could not be brought to the front or the input was refused.
+// Alt with a letter (an access key).
+bool PressAltKey(HWND window, char letter);
+// One key down and up (Enter, Tab...).
+bool PressKey(HWND window, WORD virtual_key);
+// Characters typed as Unicode input (KEYEVENTF_UNICODE), surrogate pairs as two units.
+bool TypeUnicode(HWND window, const std::u16string& text);
+
 // Polls condition every 50 ms until it holds or the time runs out.
 template <typename Condition>
 bool WaitUntil(Condition condition, DWORD timeout_ms = kDriverTimeoutMs) {

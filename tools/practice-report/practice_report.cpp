@@ -13,7 +13,8 @@
 //
 //   --view           what shows first: the report contents window (default), the dialog's
 //                    invitation to see the report's data, or the dialog's details page
-//   --title          the contents window's title (default "Error Report Contents")
+//   --title          the contents window's title, in any script (default "Error Report
+//                    Contents"); the command line is read in Unicode
 //   --report         the report text (any line breaks); default a built-in sample report
 //   --lines-per-page lines shown per page (default 12)
 //   --line-break     breaks between the lines of a page; "mixed" takes CR LF, lone CR and lone
@@ -27,6 +28,8 @@
 // Exit status: 0 when the last window was closed, 1 when it could not be shown (no display,
 // unreadable report), 2 for bad options.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +174,25 @@ bool ReadFile(const std::string& path, std::string& text) {
   return true;
 }
 
+// The command line's arguments in UTF-8, read in Unicode: the ANSI arguments would lose every
+// character outside the system's code page.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return arguments;
+  for (int i = 0; i < count; ++i) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    if (length > 0)
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &argument[0], length, nullptr, nullptr);
+    argument.resize(argument.size() - 1);  // the terminating zero
+    arguments.push_back(std::move(argument));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
 int Run(HINSTANCE instance, int argc, char** argv, int show) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
@@ -213,5 +235,10 @@ int Run(HINSTANCE instance, int argc, char** argv, int show) {
 }  // namespace vestrel
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  return vestrel::Run(instance, __argc, __argv, show);
+  std::vector<std::string> arguments = vestrel::Utf8Arguments();
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  return vestrel::Run(instance, static_cast<int>(arguments.size()), argv.data(), show);
 }

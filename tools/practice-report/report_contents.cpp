@@ -8,7 +8,8 @@ namespace vestrel {
 
 namespace {
 
-constexpr char kWindowClass[] = "VestrelPracticeReport";
+// A Unicode window, so that its title may be in any script.
+constexpr wchar_t kWindowClass[] = L"VestrelPracticeReport";
 constexpr char kPanelClass[] = "VestrelPracticeReportPanel";
 // How long the window's thread stops answering before it goes on.
 constexpr DWORD kHangMs = 60000;
@@ -111,23 +112,35 @@ LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wparam, LPARAM l
       TopLevelClosed();
       return 0;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return DefWindowProcW(window, message, wparam, lparam);
   }
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+  return wide;
 }
 
 bool RegisterClasses(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return true;
-  WNDCLASSA top = {};
+  WNDCLASSW top = {};
   top.lpfnWndProc = TopLevelProc;
   top.hInstance = instance;
   top.hCursor = LoadCursor(nullptr, IDC_ARROW);
   top.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   top.lpszClassName = kWindowClass;
-  WNDCLASSA panel = top;
+  WNDCLASSA panel = {};
   panel.lpfnWndProc = PanelProc;
+  panel.hInstance = instance;
+  panel.hCursor = top.hCursor;
+  panel.hbrBackground = top.hbrBackground;
   panel.lpszClassName = kPanelClass;
-  registered = RegisterClassA(&top) && RegisterClassA(&panel);
+  registered = RegisterClassW(&top) && RegisterClassA(&panel);
   return registered;
 }
 
@@ -147,7 +160,7 @@ bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int
   g_report.utf8 = contents.Utf8;
 
   HWND top =
-      CreateWindowExA(0, kWindowClass, contents.Title.c_str(),
+      CreateWindowExW(0, kWindowClass, Wide(contents.Title).c_str(),
                       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                       CW_USEDEFAULT, 560, 420, nullptr, nullptr, instance, nullptr);
   if (!top) return false;

@@ -12,7 +12,7 @@
 namespace vestrel {
 
 struct TReportContents {
-  std::string Title;
+  std::string Title;               // UTF-8
   std::vector<std::string> Pages;  // at least one
   int CloseAfter = 0;              // close at a Page Down on this page (0: never)
   int HangAfter = 0;               // stop answering at a Page Down on this page (0: never)

@@ -115,10 +115,11 @@ LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc) {
+bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, UINT style = 0) {
   WNDCLASSA existing;
   if (GetClassInfoA(instance, name, &existing)) return true;
   WNDCLASSA window_class = {};
+  window_class.style = style;
   window_class.lpfnWndProc = proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -148,7 +149,7 @@ bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 bool RegisterControlClasses(HINSTANCE instance) {
-  return RegisterClassOnce(instance, kPanelClass, PanelProc) &&
+  return RegisterClassOnce(instance, kPanelClass, PanelProc, CS_HREDRAW | CS_VREDRAW) &&
          RegisterClassOnce(instance, kImageClass, ImageProc);
 }
 
@@ -165,6 +166,11 @@ HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const 
   return CreateWindowExA(0, kImageClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left,
                          bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                          nullptr, instance, &bitmap);
+}
+
+void SetImageBitmap(HWND image, TBitmap& bitmap) {
+  SetWindowLongPtrA(image, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bitmap));
+  InvalidateRect(image, nullptr, FALSE);
 }
 
 void ForwardNotifications(HWND container) {

@@ -26,7 +26,8 @@ struct TPanelLook {
   HFONT Font = nullptr;
 };
 
-// Registers the panel and image classes; false when the system refuses.
+// Registers the panel and image classes; false when the system refuses. Panels paint whole
+// whenever their size changes: what they draw (bevels, a centred caption) depends on it.
 bool RegisterControlClasses(HINSTANCE instance);
 
 // A panel child window; look must outlive it. Notifications of its controls go to the
@@ -36,6 +37,9 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
 
 // An image control showing bitmap, which must outlive it.
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds);
+
+// Gives an image control another bitmap (which must outlive it) and paints it again.
+void SetImageBitmap(HWND image, TBitmap& bitmap);
 
 // Makes a standard container (a group box) pass its controls' notifications, colour requests
 // and focus moves on to the top-level window, as panels do.

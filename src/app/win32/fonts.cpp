@@ -23,19 +23,33 @@ HFONT TFontCache::Get(const TFontStyle& style) {
   return font;
 }
 
-SIZE MeasureText(HFONT font, const char* text) {
+namespace {
+
+SIZE Measure(HFONT font, const char* text, int width) {
   SIZE size{0, 0};
   HDC dc = GetDC(nullptr);
   if (!dc) return size;
   HGDIOBJ old = SelectObject(dc, font);
-  RECT rect{0, 0, 0, 0};
+  RECT rect{0, 0, width, 0};
+  // A text with an access key shows without its "&", as its control draws it.
+  const UINT prefix = AccessKey(text) ? 0 : DT_NOPREFIX;
   DrawTextA(dc, text, static_cast<int>(std::strlen(text)), &rect,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            DT_CALCRECT | (width > 0 ? DT_WORDBREAK : DT_SINGLELINE) | prefix);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   size.cx = rect.right - rect.left;
   size.cy = rect.bottom - rect.top;
   return size;
+}
+
+}  // namespace
+
+SIZE MeasureText(HFONT font, const char* text) {
+  return Measure(font, text, 0);
+}
+
+SIZE MeasureWrappedText(HFONT font, const char* text, int width) {
+  return Measure(font, text, width > 0 ? width : 1);
 }
 
 }  // namespace vestrel

@@ -26,7 +26,9 @@ class TFontCache {
   std::map<Key, HFONT> fonts_;
 };
 
-// The size of text on one line in font.
+// The size of text on one line in font, as a control shows it ("&" marking an access key).
 SIZE MeasureText(HFONT font, const char* text);
+// The size of text broken into lines no wider than width.
+SIZE MeasureWrappedText(HFONT font, const char* text, int width);
 
 }  // namespace vestrel

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/picture_scaling.h"
 #include "app/win32/test_thread.h"
 #include "platform/application.h"
 #include "platform/screen.h"
@@ -17,6 +18,9 @@ namespace {
 // The resource number of the program's icon (resources/vestrel.rc).
 constexpr int kIconResource = 1;
 constexpr int kFirstControlId = 100;
+constexpr wchar_t kMainWindowClassW[] = L"VestrelMainWindow";
+// Sent when the window's density changes (Windows 8.1 and later; the build targets Windows 7).
+constexpr UINT kDpiChangedMessage = 0x02E0;
 
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
@@ -27,7 +31,8 @@ struct TKindClass {
 
 const TKindClass& ClassOf(TControlKind kind) {
   static const std::map<TControlKind, TKindClass> classes = {
-      {TControlKind::Label, {"Static", SS_NOPREFIX, 0}},
+      // Without SS_NOPREFIX where the text has an access key (see CreateControl).
+      {TControlKind::Label, {"Static", 0, 0}},
       {TControlKind::LinkLabel, {"Static", SS_NOPREFIX | SS_NOTIFY | SS_LEFTNOWORDWRAP, 0}},
       {TControlKind::Edit, {"Edit", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE}},
       {TControlKind::ReadOnlyEdit,
@@ -84,6 +89,29 @@ RECT ToRect(const TRect& rect) {
   return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom};
 }
 
+// The density the window is shown at: its monitor's where the system tells (Windows 10 1607 and
+// later), else the system's. Looked up at run time, as Windows 7 lacks the call.
+int32_t WindowDpi(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window) {
+    const UINT dpi = get_dpi_for_window(window);
+    if (dpi > 0) return static_cast<int32_t>(dpi);
+  }
+  int dpi = 0;
+  if (HDC dc = GetDC(nullptr)) {
+    dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+  }
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+char Lower(WPARAM character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                              : static_cast<char>(character);
+}
+
 }  // namespace
 
 TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
@@ -100,14 +128,15 @@ TMainWindow::~TMainWindow() {
 }
 
 bool TMainWindow::Create() {
-  WNDCLASSA window_class = {};
+  // A Unicode window, so that typed characters of any script reach the edits unchanged.
+  WNDCLASSW window_class = {};
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance_;
-  window_class.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(kIconResource));
-  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResource));
+  window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kMainWindowClass;
-  if (!RegisterClassA(&window_class) || !RegisterControlClasses(instance_) ||
+  window_class.lpszClassName = kMainWindowClassW;
+  if (!RegisterClassW(&window_class) || !RegisterControlClasses(instance_) ||
       !TScrollBox::RegisterClass(instance_))
     return false;
 
@@ -116,12 +145,27 @@ bool TMainWindow::Create() {
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
-  CreateWindowExA(WS_EX_CONTROLPARENT, kMainWindowClass, kFormCaption, style, 0, 0, kFormWidth,
-                  kFormHeight, nullptr, nullptr, instance_, this);
+  CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClassW, WideChars(Wide(kFormCaption)), style, 0,
+                  0, kFormWidth, kFormHeight, nullptr, nullptr, instance_, this);
   // Without a display there is no window: the caller ends instead of waiting for nothing.
-  if (!window_ || !CreateControls()) return false;
+  if (!window_) return false;
+  // The design at the density of the monitor the window starts on.
+  dpi_ = WindowDpi(window_);
+  if (dpi_ != kDesignDpi) {
+    const TPoint size = FormSizeAt(dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, size.X, size.Y,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!CreateControls()) return false;
   LayOut();
   RunCommand(&TForm3::FormCreate);
+  ShowPictures();
+  // Access-key underlines and focus rectangles as the system's keyboard-cue setting says: hidden
+  // until the keyboard is used when it is off, as in a dialog.
+  BOOL cues = TRUE;
+  if (SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0) && !cues)
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL | UISF_HIDEFOCUS),
+                 0);
   return true;
 }
 
@@ -131,14 +175,17 @@ void TMainWindow::Show(int show) {
 }
 
 bool TMainWindow::CreateControls() {
-  HFONT form_font = fonts_.Get(kFormFont);
-  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
+  HFONT form_font = FontOf(kFormFont);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
 
-  credit_look_.Font = fonts_.Get(kCreditFont);
+  credit_look_.Font = FontOf(kCreditFont);
+  frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
   credit_panel_ = CreatePanel(window_, instance_, credit_look_, 0, 0, RECT{0, 0, 0, 0});
   if (!credit_panel_ || !scroll_box_.Create(window_, instance_)) return false;
+  const TPoint content = ContentSizeAt(dpi_);
+  scroll_box_.SetDpi(dpi_);
   content_ = CreatePanel(scroll_box_.Handle(), instance_, content_look_, 0, WS_EX_CONTROLPARENT,
-                         RECT{0, 0, kContentWidth, kContentHeight});
+                         RECT{0, 0, content.X, content.Y});
   if (!content_) return false;
 
   int id = kFirstControlId;
@@ -147,20 +194,29 @@ bool TMainWindow::CreateControls() {
     if (!control) return false;
     controls_[row.Name] = control;
   }
-  scroll_box_.SetContent(content_, {kContentWidth, kContentHeight});
+  scroll_box_.SetContent(content_, content);
   return true;
+}
+
+RECT TMainWindow::PlacedBounds(const TControlRow& row) {
+  RECT bounds = ToRect(ControlBoundsAt(row, dpi_));
+  if (bounds.right == bounds.left && bounds.bottom == bounds.top) {
+    const SIZE size = MeasureText(FontOf(row.Font), row.Text);
+    bounds.right = bounds.left + size.cx;
+    bounds.bottom = bounds.top + size.cy;
+  } else if (row.Kind == TControlKind::Label && row.WordWrap) {
+    // Scaled line heights round on their own: a wrapped label grows by the pixel its last
+    // line may need rather than cut it.
+    const SIZE size = MeasureWrappedText(FontOf(row.Font), row.Text, bounds.right - bounds.left);
+    bounds.bottom = std::max(bounds.bottom, bounds.top + size.cy);
+  }
+  return bounds;
 }
 
 HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
   HWND parent = row.Parent ? Control(row.Parent) : content_;
-  HFONT font = fonts_.Get(row.Font);
-  RECT bounds = ToRect(row.Bounds);
-  if (bounds.right == bounds.left && bounds.bottom == bounds.top) {
-    // A label without a size takes its text's.
-    const SIZE size = MeasureText(font, row.Text);
-    bounds.right = bounds.left + size.cx;
-    bounds.bottom = bounds.top + size.cy;
-  }
+  HFONT font = FontOf(row.Font);
+  const RECT bounds = PlacedBounds(row);
 
   HWND control = nullptr;
   if (row.Kind == TControlKind::ImageFrame) {
@@ -171,7 +227,10 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
   } else {
     const TKindClass& kind = ClassOf(row.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
-    if (row.Kind == TControlKind::Label) style |= LabelAlignment(row);
+    if (row.Kind == TControlKind::Label) {
+      style |= LabelAlignment(row);
+      if (!AccessKey(row.Text)) style |= SS_NOPREFIX;
+    }
     if (!row.Enabled) style |= WS_DISABLED;
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
     const int width = bounds.right - bounds.left;
@@ -186,7 +245,10 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
     }
   }
   if (!control) return nullptr;
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // Every control carries its row's number, frames and images too, so that others can tell
+  // them apart.
+  SetWindowLongPtrW(control, GWLP_ID, id);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   switch (row.Kind) {
     case TControlKind::Memo:
@@ -220,29 +282,73 @@ void TMainWindow::LayOut() {
   if (!credit_panel_ || !scroll_box_.Handle()) return;
   RECT client;
   GetClientRect(window_, &client);
-  const int width = client.right;
-  const int box_height =
-      client.bottom > kCreditPanelHeight ? client.bottom - kCreditPanelHeight : 0;
-  SetWindowPos(scroll_box_.Handle(), nullptr, 0, 0, width, box_height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(credit_panel_, nullptr, 0, box_height, width, client.bottom - box_height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const TClientLayout layout = LayOutClient({client.right, client.bottom}, dpi_);
+  for (const auto& [window, rect] : {std::pair{scroll_box_.Handle(), layout.ScrollBox},
+                                     std::pair{credit_panel_, layout.CreditPanel}}) {
+    SetWindowPos(window, nullptr, rect.Left, rect.Top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
+  if (dpi <= 0 || !content_) return;
+  dpi_ = dpi;
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(kFormFont)), FALSE);
+  credit_look_.Font = FontOf(kCreditFont);
+  frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
+  const TPoint content = ContentSizeAt(dpi_);
+  SetWindowPos(content_, nullptr, 0, 0, content.X, content.Y,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Parents before their controls, as the table lists them.
+  for (const TControlRow& row : MainFormControls()) {
+    HWND control = Control(row.Name);
+    if (!control) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(row.Font)), FALSE);
+    const RECT bounds = PlacedBounds(row);
+    SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowPictures();
+  scroll_box_.SetDpi(dpi_);
+  scroll_box_.SetContent(content_, content);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TMainWindow::ShowPictures() {
+  for (const char* name : {"ImagePre1", "ImagePre2", "SShot"}) {
+    HWND image = Control(name);
+    TBitmap* picture = BitmapOf(name);
+    if (!image || !picture) continue;
+    if (dpi_ == kDesignDpi) {
+      scaled_pictures_.erase(name);
+      SetImageBitmap(image, *picture);
+      continue;
+    }
+    auto& scaled = scaled_pictures_[name];
+    if (!scaled) scaled = std::make_unique<TBitmap>();
+    ScalePicture(*picture, ScaleToDpi(picture->GetWidth(), dpi_),
+                 ScaleToDpi(picture->GetHeight(), dpi_), *scaled);
+    SetImageBitmap(image, *scaled);
+  }
 }
 
 LRESULT CALLBACK TMainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self =
-        static_cast<TMainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        static_cast<TMainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
+  auto* self = reinterpret_cast<TMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->window_ = nullptr;
     self->controls_.clear();
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
   return self->HandleMessage(message, wparam, lparam);
 }
@@ -276,11 +382,14 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         if (focus) SetFocus(focus);
       }
       return 0;
+    case kDpiChangedMessage:
+      ChangeDpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(window_, message, wparam, lparam);
+  return DefWindowProcW(window_, message, wparam, lparam);
 }
 
 void TMainWindow::OnCommand(HWND control, WORD code) {
@@ -311,7 +420,49 @@ void TMainWindow::MoveFocus(bool previous) {
 }
 
 bool TMainWindow::TranslateDialogKeys(MSG& message) {
-  return window_ && IsDialogMessageA(window_, &message);
+  if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  ShowKeyboardCues(message);
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && PressEnter(GetFocus()))
+    return true;
+  // The link's access key stands in its hint label, which the dialog manager would take as the
+  // caption of the next control: the key clicks the link instead.
+  if (message.message == WM_SYSCHAR &&
+      Lower(message.wParam) == AccessKey(FindControlSpec("Label7")->Text)) {
+    OnCommand(Control("Label8"), STN_CLICKED);
+    return true;
+  }
+  // The other access keys, Tab and the arrows as in a dialog.
+  return IsDialogMessageW(window_, &message);
+}
+
+void TMainWindow::ShowKeyboardCues(const MSG& message) {
+  // Alt shows the access keys; Tab and the arrows show the focus as well.
+  WORD shown = 0;
+  if (message.message == WM_SYSKEYDOWN) {
+    shown = UISF_HIDEACCEL;
+  } else if (message.message == WM_KEYDOWN &&
+             (message.wParam == VK_TAB ||
+              (message.wParam >= VK_LEFT && message.wParam <= VK_DOWN))) {
+    shown = UISF_HIDEACCEL | UISF_HIDEFOCUS;
+  }
+  const auto hidden = static_cast<WORD>(SendMessageW(window_, WM_QUERYUISTATE, 0, 0));
+  if (shown & hidden)
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, shown & hidden), 0);
+}
+
+bool TMainWindow::PressEnter(HWND focus) {
+  if (!focus) return false;
+  for (const char* name : {"Button1", "GrabBtn", "CopyBtn"}) {
+    if (focus == Control(name)) {
+      OnCommand(focus, BN_CLICKED);
+      return true;
+    }
+  }
+  if (focus == Control("RepEdit") || focus == Control("RepStartEdit")) {
+    OnCommand(Control("Button1"), BN_CLICKED);
+    return true;
+  }
+  return false;
 }
 
 void TMainWindow::FocusChanged(HWND focus) {

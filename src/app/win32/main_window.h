@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Vestrel1.h"
+#include "app/pixel_density.h"
 #include "app/win32/controls.h"
 #include "app/win32/fonts.h"
 #include "app/win32/scroll_box.h"
@@ -29,7 +30,8 @@ class TMainWindow final : public TMainFormView {
   bool Create();
   void Show(int show);
   HWND Handle() const { return window_; }
-  // The message loop's part: keyboard navigation between the controls.
+  // The message loop's part: keyboard navigation between the controls, access keys, and Enter
+  // on the focused button or in a search edit.
   bool TranslateDialogKeys(MSG& message);
   // The keyboard focus moved: the scroll box brings the focused control into view.
   void FocusChanged(HWND focus);
@@ -51,8 +53,23 @@ class TMainWindow final : public TMainFormView {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool CreateControls();
   HWND CreateControl(const TControlRow& row, int id);
+  // A control's bounds in its parent at the window's density; a label without a size takes its
+  // text's.
+  RECT PlacedBounds(const TControlRow& row);
   // The credit panel along the bottom, the scroll box over the rest.
   void LayOut();
+  // Lays every control out again at a new density (the window moved to another monitor) and
+  // takes the size and place the system suggests.
+  void ChangeDpi(int32_t dpi, const RECT& suggested);
+  // The pictures at the window's density: the decoded bitmaps themselves at 96 dots per inch,
+  // smoothly scaled copies otherwise.
+  void ShowPictures();
+  // Enter: the focused command button, or Find Report from a search edit. False for keys it
+  // leaves to the controls.
+  bool PressEnter(HWND focus);
+  // Shows the access keys and the focus once the keyboard is used, when the system hides them
+  // until then.
+  void ShowKeyboardCues(const MSG& message);
   void OnCommand(HWND control, WORD code);
   LRESULT OnControlColor(HDC dc, HWND control);
   void MoveFocus(bool previous);
@@ -60,6 +77,7 @@ class TMainWindow final : public TMainFormView {
   void RunCommand(void (TForm3::*handler)());
   HWND Control(const char* name) const;
   TBitmap* BitmapOf(const char* image_name);
+  HFONT FontOf(const TFontStyle& design) { return fonts_.Get(FontAt(design, dpi_)); }
 
   HINSTANCE instance_;
   TFontCache fonts_;
@@ -69,6 +87,8 @@ class TMainWindow final : public TMainFormView {
   TScrollBox scroll_box_;
   std::unique_ptr<TForm3> form_;
   std::map<std::string, HWND> controls_;
+  std::map<std::string, std::unique_ptr<TBitmap>> scaled_pictures_;
+  int32_t dpi_ = kDesignDpi;
   HWND window_ = nullptr;
   HWND credit_panel_ = nullptr;
   HWND content_ = nullptr;

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
+#include "app/pixel_density.h"
 #include "app/win32/controls.h"
 
 namespace vestrel {
 
 namespace {
 
-constexpr int32_t kLineStep = 8;  // pixels per arrow click
+constexpr int32_t kLineStep = 8;  // pixels per arrow click at 96 dpi
 constexpr int32_t kWheelLines = 3;
+
+// A system metric at a pixel density: the system's own where it can tell (Windows 10 1607 and
+// later, looked up at run time), else the metric at the system's density.
+int SystemMetricAt(int index, int32_t dpi) {
+  using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
+  static const auto for_dpi = reinterpret_cast<TGetSystemMetricsForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "GetSystemMetricsForDpi")));
+  return for_dpi ? for_dpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
+}
 
 void SetBar(HWND window, int bar, bool shown, int32_t content, int32_t view, int32_t position) {
   ShowScrollBar(window, bar, shown);
@@ -44,6 +54,10 @@ HWND TScrollBox::Create(HWND parent, HINSTANCE instance) {
                          parent, nullptr, instance, this);
 }
 
+void TScrollBox::SetDpi(int32_t dpi) {
+  dpi_ = dpi;
+}
+
 void TScrollBox::SetContent(HWND content, TPoint size) {
   content_ = content;
   size_ = size;
@@ -75,18 +89,19 @@ LRESULT TScrollBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       UpdateBars();
       return 0;
     case WM_VSCROLL:
-      ScrollTo({position_.X, RequestedPosition(SB_VERT, LOWORD(wparam), HIWORD(wparam), kLineStep,
-                                               layout_.View.Y)});
+      ScrollTo({position_.X, RequestedPosition(SB_VERT, LOWORD(wparam), HIWORD(wparam),
+                                               ScaleToDpi(kLineStep, dpi_), layout_.View.Y)});
       return 0;
     case WM_HSCROLL:
-      ScrollTo(
-          {RequestedPosition(SB_HORZ, LOWORD(wparam), HIWORD(wparam), kLineStep, layout_.View.X),
-           position_.Y});
+      ScrollTo({RequestedPosition(SB_HORZ, LOWORD(wparam), HIWORD(wparam),
+                                  ScaleToDpi(kLineStep, dpi_), layout_.View.X),
+                position_.Y});
       return 0;
     case WM_MOUSEWHEEL:
       if (layout_.Vertical) {
         const int delta = GET_WHEEL_DELTA_WPARAM(wparam);
-        ScrollTo({position_.X, position_.Y - delta * kWheelLines * kLineStep / WHEEL_DELTA});
+        ScrollTo({position_.X,
+                  position_.Y - delta * kWheelLines * ScaleToDpi(kLineStep, dpi_) / WHEEL_DELTA});
         return 0;
       }
       break;
@@ -102,8 +117,8 @@ void TScrollBox::UpdateBars() {
   RECT bounds;
   GetWindowRect(window_, &bounds);
   const TPoint area{bounds.right - bounds.left, bounds.bottom - bounds.top};
-  layout_ = LayOutScrollBars(area, size_,
-                             {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)});
+  layout_ = LayOutScrollBars(
+      area, size_, {SystemMetricAt(SM_CXVSCROLL, dpi_), SystemMetricAt(SM_CYHSCROLL, dpi_)});
   position_.X = ClampScrollPosition(position_.X, layout_.MaxPosition.X);
   position_.Y = ClampScrollPosition(position_.Y, layout_.MaxPosition.Y);
   SetBar(window_, SB_HORZ, layout_.Horizontal, size_.X, layout_.View.X, position_.X);

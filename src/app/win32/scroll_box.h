@@ -25,6 +25,8 @@ class TScrollBox {
 
   // The panel to scroll (a child of the box) and its size.
   void SetContent(HWND content, TPoint size);
+  // The pixel density the box is shown at: its scroll bars' sizes and steps follow it.
+  void SetDpi(int32_t dpi);
   // Scrolls as little as needed for control, a descendant of the content, to be seen.
   void ScrollInView(HWND control);
 
@@ -42,6 +44,7 @@ class TScrollBox {
   TPoint size_;
   TPoint position_;
   TScrollLayout layout_;
+  int32_t dpi_ = 96;
   bool updating_ = false;
 };
 
