@@ -58,6 +58,8 @@ class Win32WindowSystem final : public TWindowSystem {
     return ::GetWindowTextW(ToHwnd(wnd), reinterpret_cast<wchar_t*>(buffer), max_count);
   }
 
+  bool IsWindow(HWnd wnd) override { return ::IsWindow(ToHwnd(wnd)) != FALSE; }
+
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return ::GetClassNameA(ToHwnd(wnd), buffer, max_count);
   }
