@@ -29,8 +29,8 @@ class TCaptureView {
   virtual void AppendMemo1Text(const std::string& text) = 0;
   // One line that says how a command went; empty: the window at rest.
   virtual void SetStatusText(const std::string& text) = 0;
-  // While a harvest runs Grab says "Cancel", and Find Report, Copy, the search edits and the
-  // Test it link take no input; false gives back all but Copy, which the capture sets after.
+  // While a harvest runs Grab says "Cancel", and Find Report, the search edits and the Test it
+  // link take no input (the capture disables Copy itself); false gives them back.
   virtual void SetHarvesting(bool harvesting) = 0;
 };
 

@@ -33,6 +33,7 @@ void TReportCapture::HarvestReport() {
     return;
   }
   view_.SetHarvesting(true);
+  view_.SetCopyBtnEnabled(false);
   view_.SetMemo1Text("");
   starter_(run_);
 }
