@@ -18,6 +18,23 @@ namespace {
 constexpr int kIconResource = 1;
 constexpr int kFirstControlId = 100;
 
+// Private messages: the harvest worker's news, and the next portion of the memo's text.
+constexpr UINT kHarvestNewsMessage = WM_APP + 1;
+constexpr UINT kMemoPortionMessage = WM_APP + 2;
+constexpr UINT_PTR kProgressTimer = 1;
+// The memo takes at most this much text per turn of the message loop: adding to a large edit
+// control costs time that grows with its text.
+constexpr size_t kMemoPortionBytes = 16 * 1024;
+
+// The controls a harvest leaves without input.
+constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
+
+const TControlRow* ControlRow(const char* name) {
+  for (const TControlRow& row : MainFormControls())
+    if (std::strcmp(row.Name, name) == 0) return &row;
+  return nullptr;
+}
+
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
   const char* ClassName;
@@ -96,6 +113,7 @@ TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
 }
 
 TMainWindow::~TMainWindow() {
+  if (worker_) worker_->Stop();
   if (window_) DestroyWindow(window_);
 }
 
@@ -112,6 +130,9 @@ bool TMainWindow::Create() {
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
+  form_->Capture().SetHarvestStarter(
+      [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
+  form_->Capture().SetCancelClickGuardMs(GetDoubleClickTime());
 
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
@@ -120,6 +141,7 @@ bool TMainWindow::Create() {
                   kFormHeight, nullptr, nullptr, instance_, this);
   // Without a display there is no window: the caller ends instead of waiting for nothing.
   if (!window_ || !CreateControls()) return false;
+  worker_ = std::make_unique<THarvestWorker>(window_, kHarvestNewsMessage);
   LayOut();
   RunCommand(&TForm3::FormCreate);
   return true;
@@ -276,6 +298,25 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         if (focus) SetFocus(focus);
       }
       return 0;
+    case kHarvestNewsMessage:
+      OnHarvestNews();
+      return 0;
+    case kMemoPortionMessage:
+      memo_portion_posted_ = false;
+      AppendMemoPortion();
+      return 0;
+    case WM_TIMER:
+      if (wparam == kProgressTimer) {
+        form_->Capture().ShowHarvestProgress();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // No thread may go on sending to the report window: the harvest ends (within one
+      // message's limit) before the window goes.
+      if (worker_) worker_->Stop();
+      DestroyWindow(window_);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -311,7 +352,51 @@ void TMainWindow::MoveFocus(bool previous) {
 }
 
 bool TMainWindow::TranslateDialogKeys(MSG& message) {
-  return window_ && IsDialogMessageA(window_, &message);
+  if (!window_) return false;
+  // Esc cancels a harvest, wherever the focus is in the window.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && form_->Harvesting() &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+    form_->CancelKey();
+    return true;
+  }
+  return IsDialogMessageA(window_, &message);
+}
+
+void TMainWindow::StartHarvest(std::shared_ptr<THarvestRun> run) {
+  worker_->Start(std::move(run));
+  SetTimer(window_, kProgressTimer, kHarvestProgressDelayMs, nullptr);
+}
+
+void TMainWindow::OnHarvestNews() {
+  if (!form_->Harvesting()) return;
+  worker_->NewsTaken();
+  if (!worker_->Ended()) {
+    form_->Capture().ShowHarvestProgress();
+    return;
+  }
+  worker_->Join();
+  KillTimer(window_, kProgressTimer);
+  form_->Capture().SetHarvestError(worker_->TakeError());
+  RunCommand([](TForm3& form) { form.Capture().FinishHarvest(); });
+}
+
+void TMainWindow::AppendMemoPortion() {
+  HWND memo = Control("Memo1");
+  if (!memo || memo_waiting_.empty()) return;
+  // Whole lines, so that no character is cut in two.
+  size_t size = memo_waiting_.size();
+  if (size > kMemoPortionBytes) {
+    size_t line_end = memo_waiting_.rfind('\n', kMemoPortionBytes);
+    if (line_end == std::string::npos) line_end = memo_waiting_.find('\n', kMemoPortionBytes);
+    if (line_end != std::string::npos) size = line_end + 1;
+  }
+  const std::u16string portion = Wide(memo_waiting_.substr(0, size));
+  memo_waiting_.erase(0, size);
+  const int end = GetWindowTextLengthW(memo);
+  SendMessageW(memo, EM_SETSEL, end, end);
+  SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(portion)));
+  if (!memo_waiting_.empty() && !memo_portion_posted_)
+    memo_portion_posted_ = PostMessageW(window_, kMemoPortionMessage, 0, 0) != FALSE;
 }
 
 void TMainWindow::FocusChanged(HWND focus) {
@@ -320,6 +405,10 @@ void TMainWindow::FocusChanged(HWND focus) {
 
 void TMainWindow::RunCommand(void (TForm3::*handler)()) {
   HandleEvent([&] { ((*form_).*handler)(); });
+}
+
+void TMainWindow::RunCommand(const std::function<void(TForm3&)>& handler) {
+  HandleEvent([&] { handler(*form_); });
 }
 
 std::string TMainWindow::RepEditText() const {
@@ -347,7 +436,24 @@ void TMainWindow::SetGrabBtnEnabled(bool enabled) {
 }
 
 void TMainWindow::SetMemo1Text(const std::string& text) {
+  memo_waiting_.clear();
   SetControlText(Control("Memo1"), text);
+}
+
+void TMainWindow::AppendMemo1Text(const std::string& text) {
+  memo_waiting_ += text;
+  AppendMemoPortion();
+}
+
+void TMainWindow::SetStatusText(const std::string& text) {
+  SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
+}
+
+void TMainWindow::SetHarvesting(bool harvesting) {
+  for (const char* name : kIdleOnlyControls)
+    EnableWindow(Control(name), !harvesting);
+  const TControlRow* grab = ControlRow("GrabBtn");
+  SetWindowTextA(Control("GrabBtn"), harvesting ? "Cancel" : grab ? grab->Text : "");
 }
 
 void TMainWindow::SetCopyBtnEnabled(bool enabled) {

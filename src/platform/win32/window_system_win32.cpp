@@ -71,7 +71,7 @@ class Win32WindowSystem final : public TWindowSystem {
                               &result))
       return static_cast<intptr_t>(result);
     // A window that is gone answers nothing, as a plain send to it would.
-    if (!IsWindow(ToHwnd(wnd))) return 0;
+    if (!::IsWindow(ToHwnd(wnd))) return 0;
     return std::nullopt;
   }
 

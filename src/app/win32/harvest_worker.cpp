@@ -1,0 +1,38 @@
+#include "app/win32/harvest_worker.h"
+
+#include <utility>
+
+namespace vestrel {
+
+void THarvestWorker::Start(std::shared_ptr<THarvestRun> run) {
+  Join();
+  run_ = std::move(run);
+  ended_ = false;
+  posted_ = false;
+  error_ = nullptr;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void THarvestWorker::Run() {
+  try {
+    while (run_->Step()) {
+      if (!posted_.exchange(true)) PostMessageW(window_, news_message_, 0, 0);
+    }
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+  ended_ = true;
+  // Always: the window learns of the end even while an earlier post waits.
+  PostMessageW(window_, news_message_, 0, 0);
+}
+
+void THarvestWorker::Stop() {
+  if (run_) run_->Cancel();
+  Join();
+}
+
+void THarvestWorker::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace vestrel
