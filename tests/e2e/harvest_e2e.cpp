@@ -105,39 +105,52 @@ double Percentile(std::vector<DWORD> values, double fraction) {
   return values[at];
 }
 
+// The machine may be loaded (tests run two at a time on two cores): each probe of vestrel.exe
+// follows the same probe of an idle window of another Wine program, and what vestrel.exe adds
+// to that is what must stay small.
 TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgress) {
   const auto lines = ReportLines(10000);
   const std::string expected = JoinedWithCrLf(lines, lines.size());
   Session session(lines, 12);
   ASSERT_TRUE(session.Start());
   const TVestrelControls& c = session.vestrel.Controls();
+  TChildProcess idle(VESTREL_PRACTICE_REPORT, {"--view", "invitation"});
+  HWND idle_window = idle.WaitForWindow("VestrelPracticeErrorDialog", "practice-report.exe");
+  ASSERT_NE(idle_window, nullptr);
 
+  // A sent WM_NULL; its time in ms.
+  const auto sent_probe = [](HWND window) {
+    const DWORD t = GetTickCount();
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
+    return GetTickCount() - t;
+  };
   // Probes every 50-100 ms from the click to the end: a sent WM_NULL, and a posted EM_SETSEL
   // to a search edit, taken when the edit's selection shows it.
-  std::vector<DWORD> sent_ms, posted_ms;
+  std::vector<DWORD> sent_ms, posted_ms, idle_ms, sent_extra_ms, posted_extra_ms;
   bool shot = false;
   std::string progress_seen;
   const DWORD start = GetTickCount();
   ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
   for (int probe = 0; GetTickCount() - start < 120000; ++probe) {
-    DWORD t = GetTickCount();
-    DWORD_PTR result = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(c.Main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
-    sent_ms.push_back(GetTickCount() - t);
+    const DWORD idle_sent = sent_probe(idle_window);
+    idle_ms.push_back(idle_sent);
+    sent_ms.push_back(sent_probe(c.Main));
+    sent_extra_ms.push_back(sent_ms.back() - std::min(sent_ms.back(), idle_sent));
 
     const int at = probe % 20 + 1;
-    t = GetTickCount();
+    const DWORD t = GetTickCount();
     ASSERT_TRUE(PostMessageW(c.RepEdit, EM_SETSEL, at, at));
     bool taken = false;
     while (!taken && GetTickCount() - t < 5000) {
-      DWORD from = 0;
-      SendMessageTimeoutW(c.RepEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0,
-                          SMTO_ABORTIFHUNG, 5000, &result);
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(c.RepEdit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
       taken = static_cast<int>(LOWORD(result)) == at;
       if (!taken) Sleep(2);
     }
     ASSERT_TRUE(taken) << "a posted message was not taken within 5 s";
     posted_ms.push_back(GetTickCount() - t);
+    posted_extra_ms.push_back(posted_ms.back() - std::min(posted_ms.back(), idle_sent));
 
     const std::string status = Text(c.CreditPanel);
     if (status.rfind("Reading the report:", 0) == 0) {
@@ -147,7 +160,7 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
         EXPECT_TRUE(shot);
       }
     }
-    if (Text(c.GrabBtn) != "Cancel" && probe > 0) break;
+    if (probe > 0 && Text(c.GrabBtn) != "Cancel" && IsWindowEnabled(c.CopyBtn)) break;
     Sleep(50 + probe % 50);
   }
   const DWORD elapsed = GetTickCount() - start;
@@ -160,15 +173,21 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
 
   const double pages = (10000 + 11) / 12;
-  std::printf("harvest of %.0f pages in %lu ms (%.0f pages/s); %zu probes\n", pages, elapsed,
-              pages * 1000.0 / elapsed, sent_ms.size());
-  std::printf("sent WM_NULL: p99 %.0f ms, max %.0f ms; posted: p99 %.0f ms, max %.0f ms\n",
-              Percentile(sent_ms, 0.99), Percentile(sent_ms, 1.0), Percentile(posted_ms, 0.99),
-              Percentile(posted_ms, 1.0));
-  EXPECT_LE(Percentile(sent_ms, 0.99), 250);
-  EXPECT_LE(Percentile(posted_ms, 0.99), 250);
-  EXPECT_LE(Percentile(sent_ms, 1.0), 1000);
-  EXPECT_LE(Percentile(posted_ms, 1.0), 1000);
+  std::printf("harvest of %.0f pages in %lu ms (%.0f pages/s, probes included); %zu probes\n",
+              pages, elapsed, pages * 1000.0 / elapsed, sent_ms.size());
+  const auto print = [](const char* what, const std::vector<DWORD>& ms) {
+    std::printf("%-26s p99 %4.0f ms, max %4.0f ms\n", what, Percentile(ms, 0.99),
+                Percentile(ms, 1.0));
+  };
+  print("sent WM_NULL:", sent_ms);
+  print("posted EM_SETSEL:", posted_ms);
+  print("idle window, sent:", idle_ms);
+  print("sent, beyond the idle's:", sent_extra_ms);
+  print("posted, beyond the idle's:", posted_extra_ms);
+  EXPECT_LE(Percentile(sent_extra_ms, 0.99), 250);
+  EXPECT_LE(Percentile(posted_extra_ms, 0.99), 250);
+  EXPECT_LE(Percentile(sent_extra_ms, 1.0), 1000);
+  EXPECT_LE(Percentile(posted_extra_ms, 1.0), 1000);
 
   PostMessageA(c.Main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(session.vestrel.Process().HasEnded(kDriverTimeoutMs));

@@ -50,7 +50,10 @@ std::string TVestrelControls::Handles() const {
 
 bool WaitForHarvestEnd(const TVestrelControls& c, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
-  if (!WaitUntil([&] { return Text(c.GrabBtn) != "Cancel"; }, timeout_ms)) return false;
+  // Copy is disabled from the start of a harvest to its end.
+  if (!WaitUntil([&] { return Text(c.GrabBtn) != "Cancel" && IsWindowEnabled(c.CopyBtn); },
+                 timeout_ms))
+    return false;
   int same = 0;
   LRESULT last = -1;
   return WaitUntil(

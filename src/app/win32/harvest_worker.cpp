@@ -8,7 +8,6 @@ void THarvestWorker::Start(std::shared_ptr<THarvestRun> run) {
   Join();
   run_ = std::move(run);
   ended_ = false;
-  posted_ = false;
   error_ = nullptr;
   thread_ = std::thread([this] { Run(); });
 }
@@ -16,14 +15,12 @@ void THarvestWorker::Start(std::shared_ptr<THarvestRun> run) {
 void THarvestWorker::Run() {
   try {
     while (run_->Step()) {
-      if (!posted_.exchange(true)) PostMessageW(window_, news_message_, 0, 0);
     }
   } catch (...) {
     error_ = std::current_exception();
   }
   ended_ = true;
-  // Always: the window learns of the end even while an earlier post waits.
-  PostMessageW(window_, news_message_, 0, 0);
+  PostMessageW(window_, end_message_, 0, 0);
 }
 
 void THarvestWorker::Stop() {

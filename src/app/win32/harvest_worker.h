@@ -1,6 +1,6 @@
 // Runs a harvest on a worker thread, so that the main window goes on answering while the
 // report window takes its time with every message (up to the 3 s limit each). The worker posts
-// a message to the window when there is news: new pages, or the end.
+// a message to the window at the end; the window takes the pages meanwhile from the run.
 #pragma once
 
 #include <windows.h>
@@ -16,17 +16,14 @@ namespace vestrel {
 
 class THarvestWorker {
  public:
-  // news_message is posted to window, at most one at a time until NewsTaken, and once more at
-  // the end.
-  THarvestWorker(HWND window, UINT news_message) : window_(window), news_message_(news_message) {}
+  // end_message is posted to window when a run has ended.
+  THarvestWorker(HWND window, UINT end_message) : window_(window), end_message_(end_message) {}
   ~THarvestWorker() { Join(); }
   THarvestWorker(const THarvestWorker&) = delete;
   THarvestWorker& operator=(const THarvestWorker&) = delete;
 
   // Steps run on a new thread to its end. A worker runs one harvest at a time.
   void Start(std::shared_ptr<THarvestRun> run);
-  // The window has handled a news message: the next step's news is posted again.
-  void NewsTaken() { posted_ = false; }
   bool Ended() const { return ended_; }
   // Cancels the run and waits for the thread: one message's time limit at most.
   void Stop();
@@ -38,10 +35,9 @@ class THarvestWorker {
   void Run();
 
   HWND window_;
-  UINT news_message_;
+  UINT end_message_;
   std::shared_ptr<THarvestRun> run_;
   std::thread thread_;
-  std::atomic<bool> posted_{false};
   std::atomic<bool> ended_{false};
   std::exception_ptr error_;
 };

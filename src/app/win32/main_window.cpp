@@ -18,13 +18,17 @@ namespace {
 constexpr int kIconResource = 1;
 constexpr int kFirstControlId = 100;
 
-// Private messages: the harvest worker's news, and the next portion of the memo's text.
-constexpr UINT kHarvestNewsMessage = WM_APP + 1;
+// Private messages: the harvest worker's end, and the next portion of the memo's text.
+constexpr UINT kHarvestEndMessage = WM_APP + 1;
 constexpr UINT kMemoPortionMessage = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
-// The memo takes at most this much text per turn of the message loop: adding to a large edit
-// control costs time that grows with its text.
-constexpr size_t kMemoPortionBytes = 16 * 1024;
+// While a harvest runs, the memo and the progress are brought up to date this often: adding to
+// the memo page by page would cost the edit control a layout of its whole text at every page.
+constexpr UINT kProgressTimerMs = 100;
+// The memo takes about this much text per turn of the message loop: an edit control lays out
+// every line it takes (under Wine up to a millisecond a line on a busy machine), and the window
+// answers nothing meanwhile.
+constexpr size_t kMemoPortionBytes = 1024;
 
 // The controls a harvest leaves without input.
 constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
@@ -141,7 +145,7 @@ bool TMainWindow::Create() {
                   kFormHeight, nullptr, nullptr, instance_, this);
   // Without a display there is no window: the caller ends instead of waiting for nothing.
   if (!window_ || !CreateControls()) return false;
-  worker_ = std::make_unique<THarvestWorker>(window_, kHarvestNewsMessage);
+  worker_ = std::make_unique<THarvestWorker>(window_, kHarvestEndMessage);
   LayOut();
   RunCommand(&TForm3::FormCreate);
   return true;
@@ -298,8 +302,8 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         if (focus) SetFocus(focus);
       }
       return 0;
-    case kHarvestNewsMessage:
-      OnHarvestNews();
+    case kHarvestEndMessage:
+      OnHarvestEnd();
       return 0;
     case kMemoPortionMessage:
       memo_portion_posted_ = false;
@@ -308,6 +312,7 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
       if (wparam == kProgressTimer) {
         form_->Capture().ShowHarvestProgress();
+        PostMemoPortion();
         return 0;
       }
       break;
@@ -364,16 +369,11 @@ bool TMainWindow::TranslateDialogKeys(MSG& message) {
 
 void TMainWindow::StartHarvest(std::shared_ptr<THarvestRun> run) {
   worker_->Start(std::move(run));
-  SetTimer(window_, kProgressTimer, kHarvestProgressDelayMs, nullptr);
+  SetTimer(window_, kProgressTimer, kProgressTimerMs, nullptr);
 }
 
-void TMainWindow::OnHarvestNews() {
-  if (!form_->Harvesting()) return;
-  worker_->NewsTaken();
-  if (!worker_->Ended()) {
-    form_->Capture().ShowHarvestProgress();
-    return;
-  }
+void TMainWindow::OnHarvestEnd() {
+  if (!form_->Harvesting() || !worker_->Ended()) return;
   worker_->Join();
   KillTimer(window_, kProgressTimer);
   form_->Capture().SetHarvestError(worker_->TakeError());
@@ -395,6 +395,11 @@ void TMainWindow::AppendMemoPortion() {
   const int end = GetWindowTextLengthW(memo);
   SendMessageW(memo, EM_SETSEL, end, end);
   SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(portion)));
+  // While harvesting, a short rest waits for the timer or for more text.
+  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
+}
+
+void TMainWindow::PostMemoPortion() {
   if (!memo_waiting_.empty() && !memo_portion_posted_)
     memo_portion_posted_ = PostMessageW(window_, kMemoPortionMessage, 0, 0) != FALSE;
 }
@@ -442,7 +447,7 @@ void TMainWindow::SetMemo1Text(const std::string& text) {
 
 void TMainWindow::AppendMemo1Text(const std::string& text) {
   memo_waiting_ += text;
-  AppendMemoPortion();
+  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
 }
 
 void TMainWindow::SetStatusText(const std::string& text) {

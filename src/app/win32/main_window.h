@@ -65,12 +65,13 @@ class TMainWindow final : public TMainFormView {
   void RunCommand(void (TForm3::*handler)());
   void RunCommand(const std::function<void(TForm3&)>& handler);
   HWND Control(const char* name) const;
-  // The harvest's worker: starts it, takes its news, ends it.
+  // The harvest's worker: starts it; its end.
   void StartHarvest(std::shared_ptr<THarvestRun> run);
-  void OnHarvestNews();
+  void OnHarvestEnd();
   // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
   // a long text goes in over several turns of the message loop.
   void AppendMemoPortion();
+  void PostMemoPortion();
   TBitmap* BitmapOf(const char* image_name);
 
   HINSTANCE instance_;
