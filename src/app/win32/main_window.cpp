@@ -26,9 +26,8 @@ constexpr UINT_PTR kProgressTimer = 1;
 // the memo page by page would cost the edit control a layout of its whole text at every page.
 constexpr UINT kProgressTimerMs = 100;
 // The memo takes about this much text per turn of the message loop: an edit control lays out
-// every line it takes (under Wine up to a millisecond a line on a busy machine), and the window
-// answers nothing meanwhile.
-constexpr size_t kMemoPortionBytes = 1024;
+// every line it takes, and the window answers nothing meanwhile.
+constexpr size_t kMemoPortionBytes = 4 * 1024;
 
 // The controls a harvest leaves without input.
 constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
@@ -378,6 +377,7 @@ void TMainWindow::OnHarvestEnd() {
   KillTimer(window_, kProgressTimer);
   form_->Capture().SetHarvestError(worker_->TakeError());
   RunCommand([](TForm3& form) { form.Capture().FinishHarvest(); });
+  PostMemoPortion();  // what waited for the harvest's end
 }
 
 void TMainWindow::AppendMemoPortion() {
@@ -392,9 +392,15 @@ void TMainWindow::AppendMemoPortion() {
   }
   const std::u16string portion = Wide(memo_waiting_.substr(0, size));
   memo_waiting_.erase(0, size);
+  // A visible memo updates its scroll bar line by line as it takes text, which under Wine costs
+  // ten times the rest: it takes the portion hidden (unless it has the focus, which hiding would
+  // take away) and shows itself once after.
+  const bool hide = IsWindowVisible(memo) && GetFocus() != memo;
+  if (hide) ShowWindow(memo, SW_HIDE);
   const int end = GetWindowTextLengthW(memo);
   SendMessageW(memo, EM_SETSEL, end, end);
   SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(portion)));
+  if (hide) ShowWindow(memo, SW_SHOWNA);
   // While harvesting, a short rest waits for the timer or for more text.
   if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
 }
