@@ -10,6 +10,7 @@
 
 #include "app/capture_view.h"
 #include "app/report_locator.h"
+#include "app/uwndutl.h"
 #include "buffers/ubuf.h"
 #include "platform/window_system.h"
 
@@ -118,6 +119,7 @@ class THarvestRun {
   TPhase phase_ = TPhase::AskLength;
   TPageJoiner text_;
   std::u16string previous_;
+  TWndUnitsRead current_;
   intptr_t reported_length_ = 0;
   int32_t reads_ = 0;
   bool changed_ = false;

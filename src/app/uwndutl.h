@@ -38,9 +38,12 @@ struct TWndUnitsRead {
 // window reports (WM_GETTEXTLENGTH), or nothing when it did not answer within timeout_ms.
 std::optional<intptr_t> AskWndTextLength(TWindowSystem& windows, HWnd wnd,
                                          uint32_t timeout_ms = kWndAnswerTimeoutMs);
-// WM_GETTEXT into a block sized by reported_length, at most max_length units.
+// WM_GETTEXT into a block sized by reported_length, at most max_length units. The second form
+// reads into read, whose Units keep their room from one read to the next.
 TWndUnitsRead ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length,
                            size_t max_length, uint32_t timeout_ms = kWndAnswerTimeoutMs);
+void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, size_t max_length,
+                  uint32_t timeout_ms, TWndUnitsRead& read);
 
 // The whole text of wnd, read by message in UTF-16 (every message with the time limit) so that
 // controls of other processes answer too, and given in UTF-8. A text longer than max_length

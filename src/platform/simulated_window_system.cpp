@@ -171,7 +171,9 @@ std::optional<intptr_t> TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, ui
   if (found == windows_.end()) return 0;
   if (!found->second.Answering) return std::nullopt;
   if (found->second.AnswerDelayMs > 0) {
+#if !defined(_WIN32)  // the simulated clock is the native build's
     simulated_clock::Advance(std::min(found->second.AnswerDelayMs, timeout_ms));
+#endif
     if (found->second.AnswerDelayMs > timeout_ms) return std::nullopt;
   }
   switch (message) {

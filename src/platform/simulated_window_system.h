@@ -51,8 +51,8 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   // A window that does not answer lets every message sent to it time out (its thread hangs);
   // its title and class name can still be asked.
   void SetAnswering(HWnd wnd, bool answering);
-  // Every message to wnd takes delay_ms of the simulated clock (clock.h) before its answer; a
-  // message whose time limit is shorter times out after its limit.
+  // Every message to wnd takes delay_ms of the simulated clock (clock.h; natively) before its
+  // answer; a message whose time limit is shorter times out after its limit.
   void SetAnswerDelay(HWnd wnd, uint32_t delay_ms);
   // The handle that AddWindow gives out next (then counting up by 4); never 0.
   void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }

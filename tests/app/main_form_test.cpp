@@ -11,7 +11,6 @@
 #include "app/simulated_report.h"
 #include "app/simulated_screen.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/simulated_window_system.h"
 
@@ -217,8 +216,7 @@ TEST_F(MainForm, FailingCommandIsShownByTheDefaultHandlingAndChangesNothing) {
 TEST_F(MainForm, ClicksDuringAHarvestRunNothingThenOrAfterwards) {
   std::shared_ptr<THarvestRun> run;
   form.Capture().SetHarvestStarter([&](std::shared_ptr<THarvestRun> started) { run = started; });
-  form.Capture().SetCancelClickGuardMs(500);
-  simulated_clock::Set(1000);
+  form.Capture().SetCancelClickGuardMs(60000);  // all of this test is a double click's time
   auto report = AddReportDialog(windows, {"Exception Information", "page 2", "page 3"});
   form.Button1Click();
   TClipboard(windows.Clipboard()).SetAsText("held by the user");
