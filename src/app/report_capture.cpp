@@ -63,7 +63,9 @@ void TReportCapture::FinishHarvest() {
   if (streamed) {
     view_.SetHarvesting(false);
     if (error_) {
-      // As before the run: the text and Copy stay; the memo shows what came meanwhile.
+      // As before the run: the text, the memo (which showed the text while Copy was enabled)
+      // and Copy.
+      view_.SetMemo1Text(copy_enabled_ ? grabbed_text_ : std::string());
       view_.SetCopyBtnEnabled(copy_enabled_);
       view_.SetStatusText("");
       std::rethrow_exception(std::exchange(error_, nullptr));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,32 @@ TEST_F(SteppedHarvest, ACancelClickWithinTheDoubleClickTimeIsTheDoubleClicksSeco
     EXPECT_EQ(capture.GrabbedText(), "") << wait;
     EXPECT_EQ(view.Status, "Grab cancelled after 0 pages: the text ends there.") << wait;
   }
+}
+
+TEST_F(SteppedHarvest, AnExceptionInTheRunLeavesTheTextTheMemoAndCopyAsTheyWere) {
+  Find({"Exception Information", "page 2", "page 3"});
+  capture.HarvestReport();
+  RunToEnd();
+  const std::string earlier = capture.GrabbedText();
+  report->Shown = 0;
+  windows.SetText(report->ReportControl, report->Pages[0]);
+  windows.SetKeyDownHandler(report->ScrollBar, [](HWnd, uintptr_t, intptr_t) {
+    throw std::runtime_error("out of memory");
+  });
+  capture.HarvestReport();
+  // The worker's part: the exception ends its loop and goes to the capture.
+  try {
+    while (held.run->Step()) {
+    }
+  } catch (...) {
+    capture.SetHarvestError(std::current_exception());
+  }
+  EXPECT_THROW(capture.FinishHarvest(), std::runtime_error);
+  EXPECT_EQ(capture.GrabbedText(), earlier);
+  EXPECT_EQ(view.Memo1, earlier);
+  EXPECT_TRUE(view.CopyBtnEnabled);
+  EXPECT_FALSE(view.Harvesting);
+  EXPECT_FALSE(capture.Harvesting());
 }
 
 TEST(FindReportBudget, EightSlowControlsEndWithinTheBudgetAndSaySo) {
