@@ -2,9 +2,11 @@
 // waiting budget, on the simulated window system and clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/report_capture.h"
@@ -102,6 +104,47 @@ TEST(HarvestRun, PagesThatDifferOnlyInUnpairedSurrogatesAreBothKept) {
   const THarvest harvest = HarvestPages(windows, report->ReportControl, report->ScrollBar);
   EXPECT_EQ(harvest.Pages, 3);
   EXPECT_EQ(harvest.Text, "x\xEF\xBF\xBD\r\nx\xEF\xBF\xBD\r\nx\xEF\xBF\xBD!\r\n");
+}
+
+// As the window runs it: a thread steps, this one takes the pages as they come and cancels.
+TEST(HarvestRun, PagesTakenWhileAnotherThreadStepsAddUpToTheResult) {
+  Lines pages;
+  for (int i = 0; i < 3000; ++i)
+    pages.push_back("page " + std::to_string(i) + "\r\nsecond line");
+  TSimulatedWindowSystem windows;
+  auto report = AddReportDialog(windows, pages);
+  // The Page Down after page 1000 waits for the cancel, so that it comes at that page.
+  std::atomic<bool> cancelled{false};
+  size_t shown = 0;
+  windows.SetKeyDownHandler(report->ScrollBar, [&](HWnd, uintptr_t, intptr_t) {
+    while (shown + 1 == 1000 && !cancelled)
+      std::this_thread::yield();
+    if (shown + 1 < pages.size()) windows.SetText(report->ReportControl, pages[++shown]);
+  });
+  THarvestRun run(windows, report->ReportControl, report->ScrollBar, {}, {}, /*stream=*/true);
+  std::thread worker([&run] {
+    while (run.Step()) {
+    }
+  });
+  std::string taken;
+  THarvestProgress progress;
+  while (!progress.Ended) {
+    progress = run.TakeProgress();
+    taken += progress.NewText;
+    if (progress.Pages >= 1000 && !cancelled) {
+      run.Cancel();
+      cancelled = true;
+    }
+  }
+  worker.join();
+  taken += run.TakeProgress().NewText;
+  const THarvest harvest = run.TakeResult();
+  EXPECT_EQ(taken, harvest.Text);
+  EXPECT_EQ(harvest.End, THarvestEnd::Cancelled);
+  EXPECT_EQ(harvest.Pages, 1000);
+  const std::string last = "page 999\r\nsecond line\r\n";
+  ASSERT_GE(harvest.Text.size(), last.size());
+  EXPECT_EQ(harvest.Text.substr(harvest.Text.size() - last.size()), last);
 }
 
 // The texts stay as the harvest gives them; the status line says what they lack.
