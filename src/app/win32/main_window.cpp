@@ -22,8 +22,9 @@ constexpr int kFirstControlId = 100;
 constexpr UINT kHarvestEndMessage = WM_APP + 1;
 constexpr UINT kMemoPortionMessage = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
-// While a harvest runs, the memo and the progress are brought up to date this often: adding to
-// the memo page by page would cost the edit control a layout of its whole text at every page.
+// While a harvest runs, the memo and the progress are brought up to date this often: the memo
+// takes text in portions of several pages, each shown once (a repaint per page would cost the
+// window's thread more than the pages do).
 constexpr UINT kProgressTimerMs = 100;
 // The memo takes about this much text per turn of the message loop: an edit control lays out
 // every line it takes, and the window answers nothing meanwhile.
