@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/report_harvester.h"
+#include "platform/simulated_window_system.h"
 
 namespace vestrel {
 namespace {
@@ -84,6 +85,35 @@ void BM_StringConcatJoin(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
 }
 
+// The whole harvest over the simulated window system: every read, comparison, Page Down and
+// join, as pages per second (the window messages themselves cost the simulation little).
+void BM_HarvestPages(benchmark::State& state) {
+  const auto& pages = ReportPages(static_cast<int>(state.range(0)));
+  TSimulatedWindowSystem windows;
+  const HWnd top = windows.AddWindow(0, "#32770", "Error Report Contents");
+  const HWnd report = windows.AddWindow(top, "Static", "");
+  const HWnd scroller = windows.AddWindow(top, "ScrollBar", "");
+  size_t shown = 0;
+  windows.SetKeyDownHandler(scroller, [&](HWnd, uintptr_t, intptr_t) {
+    if (shown + 1 < pages.size()) windows.SetText(report, pages[++shown]);
+  });
+  int64_t harvested = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    shown = 0;
+    windows.SetText(report, pages[0]);
+    windows.ClearLogs();
+    state.ResumeTiming();
+    const THarvest harvest = HarvestPages(windows, report, scroller);
+    harvested += harvest.Pages;
+    benchmark::DoNotOptimize(harvest.Text.data());
+  }
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(harvested), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(state.iterations() * TotalBytes(pages));
+}
+
+BENCHMARK(BM_HarvestPages)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HarvesterJoin)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringConcatJoin)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 

@@ -22,20 +22,30 @@ void TForm3::FormCreate() {
 }
 
 void TForm3::Button1Click() {
+  if (Harvesting()) return;
   ResetFound();
   capture_.LocateReport();
 }
 
 void TForm3::GrabBtnClick() {
-  capture_.HarvestReport();
+  if (Harvesting())
+    capture_.ClickCancel();
+  else
+    capture_.HarvestReport();
 }
 
 void TForm3::CopyBtnClick() {
+  if (Harvesting()) return;
   capture_.CopyGrabbedText();
 }
 
 void TForm3::Label8Click() {
+  if (Harvesting()) return;
   start_test_thread_();
+}
+
+void TForm3::CancelKey() {
+  capture_.CancelHarvest();
 }
 
 void TForm3::ResetFound() {

@@ -41,12 +41,17 @@ class TForm3 {
   void FormCreate();
   // Find Report.
   void Button1Click();
-  // Grab: harvests the found report control into GrabbedText and the memo.
+  // Grab: harvests the found report control into GrabbedText and the memo. While a harvest
+  // runs the button is Cancel: a click ends the harvest (see TReportCapture::ClickCancel).
   void GrabBtnClick();
   // Copy: GrabbedText to the clipboard.
   void CopyBtnClick();
   // Test it: a worker thread faults, and the system's own fault handling takes over.
   void Label8Click();
+  // Esc: ends a running harvest.
+  void CancelKey();
+  // While a harvest runs, every command but Cancel does nothing: none waits to run after it.
+  bool Harvesting() const { return capture_.Harvesting(); }
 
   // Grab and Copy disabled, "-" in the three handle edits, the memo empty. GrabbedText and the
   // search state stay.
@@ -56,6 +61,7 @@ class TForm3 {
 
   const std::string& GrabbedText() const { return capture_.GrabbedText(); }
   const TReportSearch& Search() const { return capture_.Search(); }
+  TReportCapture& Capture() { return capture_; }
 
   // The bitmaps the three image controls show.
   TBitmap& SShot() { return sshot_; }

@@ -1,6 +1,7 @@
 // What the report capture reads from and shows in the main window: the two search edits, the
-// three handle edits, the Grab and Copy buttons and the memo. The main form implements it over
-// its controls; TCaptureViewState keeps the same things as plain values (tests, headless use).
+// three handle edits, the Grab and Copy buttons, the memo and the status line. The main form
+// implements it over its controls; TCaptureViewState keeps the same things as plain values (tests,
+// headless use).
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@ namespace vestrel {
 inline constexpr char kDefaultReportTitle[] = "Error Report Contents";
 inline constexpr char kDefaultReportStart[] = "Exception Information";
 inline constexpr char kNoHandleText[] = "-";
+// What the Grab button says while a harvest runs.
+inline constexpr char kCancelCaption[] = "Cancel";
 
 class TCaptureView {
  public:
@@ -24,6 +27,13 @@ class TCaptureView {
   virtual void SetGrabBtnEnabled(bool enabled) = 0;
   virtual void SetMemo1Text(const std::string& text) = 0;
   virtual void SetCopyBtnEnabled(bool enabled) = 0;
+  // Adds text at the memo's end (a view may show it in portions, in order).
+  virtual void AppendMemo1Text(const std::string& text) = 0;
+  // One line that says how a command went; empty: the window at rest.
+  virtual void SetStatusText(const std::string& text) = 0;
+  // While a harvest runs Grab says "Cancel", and Find Report, the search edits and the Test it
+  // link take no input (the capture disables Copy itself); false gives them back.
+  virtual void SetHarvesting(bool harvesting) = 0;
 };
 
 // The controls' state as values, starting as the main window does after its start.
@@ -36,6 +46,8 @@ struct TCaptureViewState final : TCaptureView {
   bool GrabBtnEnabled = false;
   std::string Memo1;
   bool CopyBtnEnabled = false;
+  std::string Status;
+  bool Harvesting = false;
 
   std::string RepEditText() const override { return RepEdit; }
   std::string RepStartEditText() const override { return RepStartEdit; }
@@ -45,6 +57,9 @@ struct TCaptureViewState final : TCaptureView {
   void SetGrabBtnEnabled(bool enabled) override { GrabBtnEnabled = enabled; }
   void SetMemo1Text(const std::string& text) override { Memo1 = text; }
   void SetCopyBtnEnabled(bool enabled) override { CopyBtnEnabled = enabled; }
+  void AppendMemo1Text(const std::string& text) override { Memo1 += text; }
+  void SetStatusText(const std::string& text) override { Status = text; }
+  void SetHarvesting(bool harvesting) override { Harvesting = harvesting; }
 };
 
 }  // namespace vestrel

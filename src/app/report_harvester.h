@@ -2,12 +2,15 @@
 // text stops changing, and joins the pages into one text whose every line ends in CR LF.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/capture_view.h"
 #include "app/report_locator.h"
+#include "app/uwndutl.h"
 #include "buffers/ubuf.h"
 #include "platform/window_system.h"
 
@@ -26,6 +29,9 @@ class TPageJoiner {
   // it did.
   bool Append(const std::string& page);
   std::string AsString() const { return text_.AsString(); }
+  int64_t Size() const { return int64_t{text_.Count()}; }
+  // The text from byte from on.
+  std::string Tail(int64_t from) const;
   // Bytes that can still be appended.
   int64_t Remaining() const { return max_bytes_ - int64_t{text_.Count()}; }
 
@@ -52,12 +58,75 @@ enum class THarvestEnd {
   NoAnswer,   // the report window did not answer a message in time
   PageLimit,  // MaxPages reads, and the text still changed
   SizeLimit,  // the next page would have taken the text past MaxTextBytes
+  Cancelled,  // the user stopped it
 };
 
 struct THarvest {
   std::string Text;   // the pages read, every line followed by CR LF
-  int32_t Pages = 0;  // pages in Text
+  int32_t Pages = 0;  // pages with text in Text
   THarvestEnd End = THarvestEnd::Settled;
+  // The first page read did not begin with the start text: the report was not at its top.
+  bool BeganMidReport = false;
+  // The last read came back empty after pages with text, or the first read was empty.
+  bool EndedEmpty = false;
+  // The report window no longer existed when the run ended.
+  bool WindowGone = false;
+};
+
+// How far a run has come, for the user; and the text joined since the last look.
+struct THarvestProgress {
+  int32_t Pages = 0;
+  int64_t Characters = 0;  // UTF-16 units of the pages joined
+  std::string NewText;
+  bool Ended = false;
+};
+
+// One harvest advanced one message at a time, in HarvestPages' order: the text length, the
+// text, the Page Down, and again. The thread that steps owns the run; Cancel and TakeProgress
+// may be called from any other thread meanwhile.
+class THarvestRun {
+ public:
+  // start_text: what the first page should begin with (empty: not checked). When stream is
+  // set, the text joined is also kept for TakeProgress.
+  THarvestRun(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd,
+              const THarvestLimits& limits = {}, std::string start_text = {}, bool stream = false);
+  THarvestRun(const THarvestRun&) = delete;
+  THarvestRun& operator=(const THarvestRun&) = delete;
+
+  // Sends the next message; false once the run has ended (no message is sent then).
+  bool Step();
+  bool Ended() const { return phase_ == TPhase::Ended; }
+  // The run ends before its next message. A message under way is waited for: one message's
+  // time limit at most.
+  void Cancel() { cancelled_ = true; }
+  THarvestProgress TakeProgress();
+  // The result, once Step returned false.
+  THarvest TakeResult();
+
+ private:
+  enum class TPhase { AskLength, ReadText, PageDown, Ended };
+
+  void ReadText();
+  void End(THarvestEnd end);
+
+  TWindowSystem& windows_;
+  const HWnd report_wnd_;
+  const HWnd scroller_wnd_;
+  const THarvestLimits limits_;
+  const std::string start_text_;
+  const bool stream_;
+  std::atomic<bool> cancelled_{false};
+  TPhase phase_ = TPhase::AskLength;
+  TPageJoiner text_;
+  std::u16string previous_;
+  TWndUnitsRead current_;
+  intptr_t reported_length_ = 0;
+  int32_t reads_ = 0;
+  bool changed_ = false;
+  THarvest harvest_;
+
+  std::mutex progress_lock_;  // guards what TakeProgress hands over
+  THarvestProgress progress_;
 };
 
 // Reads report_wnd, sends Page Down to scroller_wnd and reads again until a read equals the one
@@ -70,13 +139,13 @@ struct THarvest {
 THarvest HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd,
                       const THarvestLimits& limits = {});
 
-// What the user is told about a harvest that did not end by itself; empty when it did.
+// What the user is told, in one line, when the text is not the whole report; empty when it is.
 std::string HarvestEndMessage(const THarvest& harvest, const THarvestLimits& limits);
 
-// The Grab command: harvests through the found report control and scroll bar, replaces
-// grabbed_text, shows it in the memo and enables Copy; then, when the report window stopped
-// answering or a limit cut the report, says so through the application's message display. An
-// exception leaves grabbed_text, the memo and Copy as they were.
+// The Grab command run to its end: harvests through the found report control and scroll bar,
+// replaces grabbed_text, shows it in the memo and enables Copy; then, when the text is not the
+// whole report, says so in the status line. An exception leaves grabbed_text, the memo and
+// Copy as they were.
 void HarvestReport(TWindowSystem& windows, const TReportSearch& search, std::string& grabbed_text,
                    TCaptureView& view, const THarvestLimits& limits = {});
 

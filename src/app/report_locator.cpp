@@ -1,8 +1,10 @@
 #include "app/report_locator.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/uwndutl.h"
+#include "platform/clock.h"
 #include "platform/unicode_text.h"
 
 namespace vestrel {
@@ -47,9 +49,29 @@ bool ChildEnumProc(HWnd wnd, intptr_t param) {
   auto& context = *reinterpret_cast<TLocatorContext*>(param);
   TReportSearch& search = *context.Search;
   // The text is read for every descendant, before any test. A window that does not answer
-  // within the time limit could not be read or paged anyway: it matches nothing.
-  const TWndTextRead read = ReadWndText(*context.Windows, wnd);
-  if (!read.Answered) return true;
+  // within the time limit could not be read or paged anyway: it matches nothing. Each message
+  // waits no longer than what is left of the search's budget.
+  const auto time_left = [&context]() -> uint32_t {
+    const uint32_t spent = GetTickCount() - context.StartTicks;
+    return std::min(kWndAnswerTimeoutMs, spent >= kLocateBudgetMs ? 0 : kLocateBudgetMs - spent);
+  };
+  uint32_t limit = time_left();
+  std::optional<intptr_t> length;
+  if (limit > 0) length = AskWndTextLength(*context.Windows, wnd, limit);
+  if (length && *length > 0 && (limit = time_left()) == 0) length.reset();
+  if (!length) {
+    if (limit < kWndAnswerTimeoutMs) context.BudgetSpent = true;
+    return true;
+  }
+  TWndTextRead read;
+  if (*length > 0) {
+    TWndUnitsRead units = ReadWndUnits(*context.Windows, wnd, *length, kMaxWndTextLength, limit);
+    if (!units.Answered) {
+      if (limit < kWndAnswerTimeoutMs) context.BudgetSpent = true;
+      return true;
+    }
+    read.Text = Utf16ToUtf8(units.Units);
+  }
   if (search.ReportStaticWnd == 0 && WndClassName(*context.Windows, wnd) == kReportControlClass &&
       BeginsWith(read.Text, search.ReportStart))
     search.ReportStaticWnd = wnd;
@@ -58,25 +80,28 @@ bool ChildEnumProc(HWnd wnd, intptr_t param) {
   return true;
 }
 
-void LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& view) {
-  TLocatorContext context{&windows, &search};
+bool LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& view) {
+  TLocatorContext context{&windows, &search, GetTickCount()};
   const auto param = reinterpret_cast<intptr_t>(&context);
 
   search.TopLevelWnd = 0;
   search.ReportTitle = view.RepEditText();
   windows.EnumWindows(TopLevelEnumProc, param);
-  if (search.TopLevelWnd == 0) return;
+  if (search.TopLevelWnd == 0) return true;
   view.SetTopLevEditText(FormatWndHandle(search.TopLevelWnd));
 
   search.ReportStaticWnd = 0;
   search.ScrollerWnd = 0;
   search.ReportStart = view.RepStartEditText();
   windows.EnumChildWindows(search.TopLevelWnd, ChildEnumProc, param);
-  if (search.ReportStaticWnd == 0) return;
-  view.SetStaticWndEditText(FormatWndHandle(search.ReportStaticWnd));
-  if (search.ScrollerWnd == 0) return;
-  view.SetScrollerEditText(FormatWndHandle(search.ScrollerWnd));
-  view.SetGrabBtnEnabled(true);
+  if (search.ReportStaticWnd != 0) {
+    view.SetStaticWndEditText(FormatWndHandle(search.ReportStaticWnd));
+    if (search.ScrollerWnd != 0) {
+      view.SetScrollerEditText(FormatWndHandle(search.ScrollerWnd));
+      view.SetGrabBtnEnabled(true);
+    }
+  }
+  return !context.BudgetSpent;
 }
 
 }  // namespace vestrel

@@ -27,10 +27,16 @@ bool BeginsWith(const std::string& text, const std::string& prefix);
 // A handle as the user sees it: "$" and eight upper-case hexadecimal digits.
 std::string FormatWndHandle(HWnd wnd);
 
+// How long one search may wait, in all, for windows that answer slowly or not at all; once it
+// is spent the remaining controls match nothing.
+constexpr uint32_t kLocateBudgetMs = 5000;
+
 // What the two enumeration callbacks are handed as their param.
 struct TLocatorContext {
   TWindowSystem* Windows;
   TReportSearch* Search;
+  uint32_t StartTicks = 0;   // GetTickCount at the search's start
+  bool BudgetSpent = false;  // a control was passed over because the budget ran out
 };
 
 // Top-level callback: stores the first window whose title begins with ReportTitle and stops.
@@ -41,7 +47,8 @@ bool ChildEnumProc(HWnd wnd, intptr_t param);
 
 // One search: takes the search texts from view, fills search, writes the found handles into
 // the handle edits and enables Grab when all three windows were found. The view is expected
-// to have been reset just before (handle edits "-", Grab and Copy disabled).
-void LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& view);
+// to have been reset just before (handle edits "-", Grab and Copy disabled). False when the
+// waiting budget ran out before every control was read.
+bool LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& view);
 
 }  // namespace vestrel

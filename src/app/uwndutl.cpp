@@ -21,34 +21,55 @@ std::string WndClassName(TWindowSystem& windows, HWnd wnd) {
   return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, kClassNameBufferSize - 1)));
 }
 
-TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length) {
-  TWndTextRead read;
-  const std::optional<intptr_t> reported =
-      windows.SendMessageTimeoutW(wnd, kWmGetTextLength, 0, 0, kWndAnswerTimeoutMs);
-  if (!reported) {
-    read.Answered = false;
-    return read;
-  }
+std::optional<intptr_t> AskWndTextLength(TWindowSystem& windows, HWnd wnd, uint32_t timeout_ms) {
+  return windows.SendMessageTimeoutW(wnd, kWmGetTextLength, 0, 0, timeout_ms);
+}
+
+TWndUnitsRead ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length,
+                           size_t max_length, uint32_t timeout_ms) {
+  TWndUnitsRead read;
+  ReadWndUnits(windows, wnd, reported_length, max_length, timeout_ms, read);
+  return read;
+}
+
+void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, size_t max_length,
+                  uint32_t timeout_ms, TWndUnitsRead& read) {
+  read.Units.clear();
+  read.Answered = true;
+  read.Cut = false;
   max_length = std::min(max_length, kLargestLength);
-  if (*reported <= 0 || max_length == 0) return read;
+  if (reported_length <= 0 || max_length == 0) return;
   // The block follows the reported length only up to max_length: WM_GETTEXT then copies the
   // text's beginning. Room for the terminating zero that WM_GETTEXT writes.
-  const size_t length = std::min(static_cast<size_t>(*reported), max_length);
+  const size_t length = std::min(static_cast<size_t>(reported_length), max_length);
   const size_t count_with_zero = length + 1;
   std::unique_ptr<TScratchBlock> block = windows.AllocScratch(count_with_zero * sizeof(char16_t));
-  if (!block) return read;
+  if (!block) return;
   auto* units = reinterpret_cast<char16_t*>(block->Data());
   const std::optional<intptr_t> copied = windows.SendMessageTimeoutW(
-      wnd, kWmGetText, count_with_zero, reinterpret_cast<intptr_t>(units), kWndAnswerTimeoutMs);
+      wnd, kWmGetText, count_with_zero, reinterpret_cast<intptr_t>(units), timeout_ms);
   if (!copied) {
     read.Answered = false;
-    return read;
+    return;
   }
   // The text may have changed between the two messages, and a window of another process may
   // report any count: take only what lies inside the block before its last (zero) unit.
   const size_t count = *copied <= 0 ? 0 : std::min(static_cast<size_t>(*copied), length);
-  read.Cut = static_cast<size_t>(*reported) > length && count == length;
-  read.Text = Utf16ToUtf8(units, count);
+  read.Cut = static_cast<size_t>(reported_length) > length && count == length;
+  read.Units.assign(units, count);
+}
+
+TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length, uint32_t timeout_ms) {
+  TWndTextRead read;
+  const std::optional<intptr_t> reported = AskWndTextLength(windows, wnd, timeout_ms);
+  if (!reported) {
+    read.Answered = false;
+    return read;
+  }
+  TWndUnitsRead units = ReadWndUnits(windows, wnd, *reported, max_length, timeout_ms);
+  read.Answered = units.Answered;
+  read.Cut = units.Cut;
+  read.Text = Utf16ToUtf8(units.Units);
   return read;
 }
 

@@ -26,12 +26,33 @@ struct TWndTextRead {
   bool Cut = false;      // the text was longer than the limit: Text holds its beginning
 };
 
+// The same read, with the text as the window gave it: two texts that differ in any unit
+// (unpaired surrogates included) differ here, which they may not after conversion.
+struct TWndUnitsRead {
+  std::u16string Units;
+  bool Answered = true;
+  bool Cut = false;
+};
+
+// The two halves of a read, so that a caller can stop between its messages. The length the
+// window reports (WM_GETTEXTLENGTH), or nothing when it did not answer within timeout_ms.
+std::optional<intptr_t> AskWndTextLength(TWindowSystem& windows, HWnd wnd,
+                                         uint32_t timeout_ms = kWndAnswerTimeoutMs);
+// WM_GETTEXT into a block sized by reported_length, at most max_length units. The second form
+// reads into read, whose Units keep their room from one read to the next.
+TWndUnitsRead ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length,
+                           size_t max_length, uint32_t timeout_ms = kWndAnswerTimeoutMs);
+void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, size_t max_length,
+                  uint32_t timeout_ms, TWndUnitsRead& read);
+
 // The whole text of wnd, read by message in UTF-16 (every message with the time limit) so that
 // controls of other processes answer too, and given in UTF-8. A text longer than max_length
 // characters is read cut to its first max_length (the block never has room for more than
 // max_length + 1). Empty when the window reports no text, no longer exists, does not answer, or
 // no scratch memory can be had for the block.
-TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length = kMaxWndTextLength);
+// Every message waits at most timeout_ms.
+TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length = kMaxWndTextLength,
+                         uint32_t timeout_ms = kWndAnswerTimeoutMs);
 
 // ReadWndText's text alone.
 inline std::string WndText(TWindowSystem& windows, HWnd wnd,

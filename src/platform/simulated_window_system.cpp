@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/clock.h"
 #include "platform/unicode_text.h"
 
 namespace vestrel {
@@ -71,7 +72,25 @@ void TSimulatedWindowSystem::RemoveWindow(HWnd wnd) {
 
 void TSimulatedWindowSystem::SetText(HWnd wnd, const std::string& text) {
   auto found = windows_.find(wnd);
-  if (found != windows_.end()) found->second.Text = text;
+  if (found == windows_.end()) return;
+  found->second.Text = text;
+  found->second.Units.reset();
+}
+
+void TSimulatedWindowSystem::SetTextUnits(HWnd wnd, const std::u16string& units) {
+  auto found = windows_.find(wnd);
+  if (found == windows_.end()) return;
+  found->second.Text = Utf16ToUtf8(units);
+  found->second.Units = units;
+}
+
+void TSimulatedWindowSystem::SetAnswerDelay(HWnd wnd, uint32_t delay_ms) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.AnswerDelayMs = delay_ms;
+}
+
+std::u16string TSimulatedWindowSystem::TWindow::TextUnits() const {
+  return Units ? *Units : Utf8ToUtf16(Text);
 }
 
 void TSimulatedWindowSystem::SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler) {
@@ -151,14 +170,20 @@ std::optional<intptr_t> TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, ui
   auto found = windows_.find(wnd);
   if (found == windows_.end()) return 0;
   if (!found->second.Answering) return std::nullopt;
+  if (found->second.AnswerDelayMs > 0) {
+#if !defined(_WIN32)  // the simulated clock is the native build's
+    simulated_clock::Advance(std::min(found->second.AnswerDelayMs, timeout_ms));
+#endif
+    if (found->second.AnswerDelayMs > timeout_ms) return std::nullopt;
+  }
   switch (message) {
     case kWmGetTextLength:
       if (found->second.ReportedLength >= 0) return found->second.ReportedLength;
-      return static_cast<intptr_t>(Utf8ToUtf16(found->second.Text).size());
+      return static_cast<intptr_t>(found->second.TextUnits().size());
     case kWmGetText: {
       const auto max_count = static_cast<int64_t>(std::min<uintptr_t>(wparam, INT64_MAX));
       return static_cast<intptr_t>(
-          CopyCut(Utf8ToUtf16(found->second.Text), reinterpret_cast<char16_t*>(lparam), max_count));
+          CopyCut(found->second.TextUnits(), reinterpret_cast<char16_t*>(lparam), max_count));
     }
     case kWmKeyDown: {
       // A copy: the handler may remove the window that holds it.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   void RemoveWindow(HWnd wnd);
   bool Exists(HWnd wnd) const { return windows_.count(wnd) != 0; }
   void SetText(HWnd wnd, const std::string& text);
+  // Gives wnd a text as UTF-16 units, which need not be valid UTF-16 (unpaired surrogates);
+  // the next SetText replaces it.
+  void SetTextUnits(HWnd wnd, const std::u16string& units);
   void SetKeyDownHandler(HWnd wnd, TKeyDownHandler handler);
   // Makes wnd answer WM_GETTEXTLENGTH with length whatever its text (a window of another
   // process reports what it likes); a negative length returns to the text's own.
@@ -47,6 +51,9 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   // A window that does not answer lets every message sent to it time out (its thread hangs);
   // its title and class name can still be asked.
   void SetAnswering(HWnd wnd, bool answering);
+  // Every message to wnd takes delay_ms of the simulated clock (clock.h; natively) before its
+  // answer; a message whose time limit is shorter times out after its limit.
+  void SetAnswerDelay(HWnd wnd, uint32_t delay_ms);
   // The handle that AddWindow gives out next (then counting up by 4); never 0.
   void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }
 
@@ -70,6 +77,7 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   void EnumChildWindows(HWnd parent, TWndEnumProc proc, intptr_t param) override;
   int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override;
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override;
+  bool IsWindow(HWnd wnd) override { return Exists(wnd); }
   std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
                                               intptr_t lparam, uint32_t timeout_ms) override;
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override;
@@ -80,10 +88,13 @@ class TSimulatedWindowSystem final : public TWindowSystem {
     HWnd Parent = 0;
     std::string ClassName;
     std::string Text;
+    std::optional<std::u16string> Units;  // set: the text as given in UTF-16
     std::vector<HWnd> Children;
     TKeyDownHandler OnKeyDown;
     intptr_t ReportedLength = -1;  // -1: the text's own
     bool Answering = true;
+    uint32_t AnswerDelayMs = 0;
+    std::u16string TextUnits() const;
   };
 
   void CollectDescendants(HWnd parent, std::vector<HWnd>& out) const;

@@ -47,6 +47,8 @@ class TWindowSystem {
   // buffer; returns the number of units copied (0 when there is no such window). Asks no
   // message of a window of another process.
   virtual int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) = 0;
+  // Whether wnd names a window that exists.
+  virtual bool IsWindow(HWnd wnd) = 0;
   // Copies the class name the same way; returns its length, 0 on failure.
   virtual int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) = 0;
   // Sends a message (texts in UTF-16) and waits until the window's thread has handled it, but

@@ -212,5 +212,42 @@ TEST_F(MainForm, FailingCommandIsShownByTheDefaultHandlingAndChangesNothing) {
   EXPECT_EQ(view.State.CopyBtnEnabled, before.CopyBtnEnabled);
 }
 
+// Grab on a harvest the test steps, as the window's worker would, between other clicks.
+TEST_F(MainForm, ClicksDuringAHarvestRunNothingThenOrAfterwards) {
+  std::shared_ptr<THarvestRun> run;
+  form.Capture().SetHarvestStarter([&](std::shared_ptr<THarvestRun> started) { run = started; });
+  form.Capture().SetCancelClickGuardMs(60000);  // all of this test is a double click's time
+  auto report = AddReportDialog(windows, {"Exception Information", "page 2", "page 3"});
+  form.Button1Click();
+  TClipboard(windows.Clipboard()).SetAsText("held by the user");
+  windows.ClearLogs();
+
+  form.GrabBtnClick();
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(view.State.Harvesting);
+  const auto started = run;
+  while (run->Step()) {
+    // The second click of a double click on Grab, and every other command: nothing runs.
+    form.GrabBtnClick();
+    form.Button1Click();
+    form.CopyBtnClick();
+    form.Label8Click();
+    EXPECT_EQ(run, started);
+  }
+  form.Capture().FinishHarvest();
+
+  const std::string text = "Exception Information\r\npage 2\r\npage 3\r\n";
+  EXPECT_EQ(form.GrabbedText(), text);
+  EXPECT_EQ(view.State.Memo1, text);
+  EXPECT_EQ(windows.CountSent(kWmKeyDown), 4) << "one harvest: three pages and the last read";
+  EXPECT_EQ(TClipboard(windows.Clipboard()).AsText(), "held by the user");
+  EXPECT_EQ(test_threads, 0);
+  EXPECT_EQ(view.State.TopLevEdit, FormatWndHandle(report->TopLevel));
+  EXPECT_FALSE(view.State.Harvesting);
+  EXPECT_TRUE(view.State.GrabBtnEnabled);
+  EXPECT_TRUE(view.State.CopyBtnEnabled);
+  EXPECT_FALSE(form.Harvesting());
+}
+
 }  // namespace
 }  // namespace vestrel

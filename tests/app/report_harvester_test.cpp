@@ -210,12 +210,8 @@ TEST_F(ReportHarvester, AReportWindowThatStopsAnsweringEndsGrabWithThePagesReadS
     EXPECT_EQ(system.SentMessages().size(), c.messages) << c.what;
     for (const auto& sent : system.SentMessages())
       EXPECT_EQ(sent.TimeoutMs, kWndAnswerTimeoutMs) << c.what;
-    ASSERT_EQ(messages.texts.size(), 1u) << c.what;
-    EXPECT_EQ(messages.texts[0],
-              "The report window did not answer. The text shown is what was read until then "
-              "(2 pages).")
-        << c.what;
-    EXPECT_EQ(messages.memo_then[0], grab.GrabbedText()) << "the memo is filled first";
+    EXPECT_TRUE(messages.texts.empty()) << "no box: the status line says it";
+    EXPECT_EQ(shown.Status, "The report window did not answer after 2 pages.") << c.what;
 
     grab.CopyGrabbedText();
     EXPECT_EQ(TClipboard(system.Clipboard()).AsText(), grab.GrabbedText()) << c.what;
@@ -231,11 +227,8 @@ TEST_F(ReportHarvester, AHarvestCutByALimitSaysSoAfterTheMemoIsFilled) {
   EXPECT_EQ(capture.GrabbedText(), "Exception Information\r\npage 2\r\n");
   EXPECT_TRUE(view.CopyBtnEnabled);
   EXPECT_EQ(windows.CountSent(kWmKeyDown), 2);
-  ASSERT_EQ(messages.texts.size(), 1u);
-  EXPECT_EQ(messages.texts[0],
-            "The report was cut after 2 pages: Grab reads at most 2 pages and 256 MiB of text. "
-            "The text shown ends there.");
-  EXPECT_EQ(messages.memo_then[0], capture.GrabbedText());
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(view.Status, "Cut after 2 pages: Grab reads at most 2 pages, 256 MiB.");
 
   // A report that ends by itself says nothing.
   messages.texts.clear();
@@ -290,8 +283,7 @@ TEST(HarvestPages, StopsAtThePageLimitWhenTheTextNeverSettles) {
   EXPECT_EQ(windows.CountSent(kWmKeyDown), 5);
   EXPECT_EQ(windows.SentMessages().back().Message, kWmKeyDown);
   EXPECT_EQ(HarvestEndMessage(harvest, limits),
-            "The report was cut after 5 pages: Grab reads at most 5 pages and 256 MiB of text. "
-            "The text shown ends there.");
+            "Cut after 5 pages: Grab reads at most 5 pages, 256 MiB.");
 
   // The program's own limits.
   EXPECT_EQ(THarvestLimits().MaxPages, 100000);
@@ -325,8 +317,7 @@ TEST(HarvestPages, LeavesOutThePageThatWouldPassTheSizeLimitAndStops) {
   EXPECT_EQ(windows.SentMessages().back().Message, kWmKeyDown);
   EXPECT_EQ(report->Shown, 3u);
   EXPECT_EQ(HarvestEndMessage(harvest, limits),
-            "The report was cut after 2 pages: Grab reads at most 100000 pages and 35 bytes of "
-            "text. The text shown ends there.");
+            "Cut after 2 pages: Grab reads at most 100000 pages, 35 bytes.");
 
   limits.MaxTextBytes = 36;  // exactly three pages; the fourth does not fit
   report->Shown = 0;
@@ -380,6 +371,7 @@ class FailingWindows final : public TWindowSystem {
   int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override {
     return inner.GetWindowTextW(wnd, buffer, max_count);
   }
+  bool IsWindow(HWnd wnd) override { return inner.IsWindow(wnd); }
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return inner.GetClassNameA(wnd, buffer, max_count);
   }

@@ -43,6 +43,18 @@ class TSimulatedFormView final : public TMainFormView {
     Log.push_back(std::string("CopyBtn ") + (enabled ? "on" : "off"));
     State.CopyBtnEnabled = enabled;
   }
+  void AppendMemo1Text(const std::string& text) override {
+    Log.push_back("Memo1+=" + text);
+    State.Memo1 += text;
+  }
+  void SetStatusText(const std::string& text) override {
+    Log.push_back("Status=" + text);
+    State.Status = text;
+  }
+  void SetHarvesting(bool harvesting) override {
+    Log.push_back(std::string("Harvesting ") + (harvesting ? "on" : "off"));
+    State.Harvesting = harvesting;
+  }
   TRect BoundsRect() const override { return Bounds; }
   void SetBoundsRect(const TRect& bounds) override {
     Log.push_back("bounds");

@@ -116,6 +116,7 @@ class BoastingWindows final : public TWindowSystem {
   void EnumWindows(TWndEnumProc, intptr_t) override {}
   void EnumChildWindows(HWnd, TWndEnumProc, intptr_t) override {}
   int32_t GetWindowTextW(HWnd, char16_t*, int32_t) override { return 0; }
+  bool IsWindow(HWnd) override { return true; }
   int32_t GetClassNameA(HWnd, char*, int32_t) override { return 1 << 20; }
   std::optional<intptr_t> SendMessageTimeoutW(HWnd, uint32_t message, uintptr_t wparam,
                                               intptr_t lparam, uint32_t) override {

@@ -154,7 +154,7 @@ TEST_F(FaultTestE2E, OnlyTheFaultingThreadEndsOnceTheSystemHandsTheFaultBack) {
   EXPECT_EQ(Text(c.TopLevEdit),
             FormatWndHandle(static_cast<HWnd>(reinterpret_cast<uintptr_t>(report_window))));
   ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
-  ASSERT_TRUE(Click(c.GrabBtn));
+  ASSERT_TRUE(GrabAndWait(c));
   const std::string grabbed = Text(c.Memo1);
   EXPECT_EQ(grabbed.compare(0, 21, "Exception Information"), 0);
   const DWORD answered_ms = GetTickCount() - held_since;

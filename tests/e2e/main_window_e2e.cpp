@@ -383,8 +383,9 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   EXPECT_EQ(Text(c.Memo1), "");
 
   // Grab: the whole report in the memo, every line ending in CR LF; Copy enabled.
-  ASSERT_TRUE(Click(c.GrabBtn));
+  ASSERT_TRUE(GrabAndWait(c));
   EXPECT_EQ(Text(c.Memo1), expected);
+  EXPECT_EQ(Text(c.CreditPanel), kCreditText) << "a whole report: the panel at rest";
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
   EXPECT_TRUE(IsWindowEnabled(c.GrabBtn));
 
@@ -447,7 +448,7 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
 }
 
 // The report window's thread hangs at the Page Down on its third page: Grab ends within the time
-// limit, keeps the three pages, says so in a message box, and the main window goes on.
+// limit, keeps the three pages, says so in the status line, and the main window goes on.
 TEST(MainWindowE2E, GrabEndsWhenTheReportWindowStopsAnsweringAndKeepsThePagesRead) {
   const auto lines = ReportLines("Exception Information", 6 * 5);
   const std::string report_text = JoinedWithCrLf(lines, lines.size());
@@ -464,27 +465,17 @@ TEST(MainWindowE2E, GrabEndsWhenTheReportWindowStopsAnsweringAndKeepsThePagesRea
   ASSERT_TRUE(Click(c.Button1));
   ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
 
-  // Posted: the command ends in a message box, and a sent click would wait for it.
   const DWORD start = GetTickCount();
-  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
-  HWND box = vestrel.Process().WaitForWindow("#32770", "Vestrel", kWndAnswerTimeoutMs + 10000);
+  ASSERT_TRUE(GrabAndWait(c, kWndAnswerTimeoutMs + 10000));
   const DWORD elapsed = GetTickCount() - start;
-  ASSERT_NE(box, nullptr) << "no message box";
   std::printf("Grab ended after %lu ms (time limit %u ms)\n", elapsed, kWndAnswerTimeoutMs);
   EXPECT_LT(elapsed, kWndAnswerTimeoutMs + 5000);
-  EXPECT_NE(FindDescendant(box, "Static",
-                           "The report window did not answer. The text shown is what was read "
-                           "until then (3 pages)."),
-            nullptr);
+  EXPECT_EQ(Text(c.CreditPanel), "The report window did not answer after 3 pages.");
+  EXPECT_TRUE(vestrel.Process().TopLevelWindows().size() == 1) << "no message box";
 
-  // Behind the box the memo holds the pages before the hang, and Copy is enabled.
+  // The memo holds the pages before the hang, and Copy is enabled.
   EXPECT_EQ(Text(c.Memo1), expected);
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
-
-  HWND ok = FindDescendant(box, "Button");
-  ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(Click(ok));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
 
   // The main window answers at once, while the report window still hangs.
   TClipboard clipboard(SystemWindows().Clipboard());
@@ -521,7 +512,7 @@ TEST(MainWindowE2E, EveryCharacterOfAUnicodeReportReachesTheMemoAndTheClipboard)
   const TVestrelControls& c = vestrel.Controls();
   ASSERT_TRUE(Click(c.Button1));
   ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
-  ASSERT_TRUE(Click(c.GrabBtn));
+  ASSERT_TRUE(GrabAndWait(c));
   const std::string expected = JoinedWithCrLf(lines, lines.size());
   EXPECT_EQ(UnicodeText(c.Memo1), expected);
   // What a reader of the memo's ANSI text gets.

@@ -258,8 +258,7 @@ TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
        {3, int64_t{256} << 20},
        3,
        4,
-       "The report was cut after 3 pages: Grab reads at most 3 pages and 256 MiB of text. The "
-       "text shown ends there."},
+       "Cut after 3 pages: Grab reads at most 3 pages, 256 MiB."},
       // Two pages and a half fit: the third page is read (cut), left out, and paged past.
       {"size limit", {100000, static_cast<int64_t>(one_page.size() * 5 / 2)}, 2, 4, nullptr},
   };
@@ -272,28 +271,17 @@ TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
     capture.SetHarvestLimits(c.limits);
     capture.LocateReport();
     ASSERT_TRUE(view.GrabBtnEnabled) << c.what;
-    std::vector<std::string> messages, memo_then;
-    SetMessageDisplay([&](const std::string& text) {
-      messages.push_back(text);
-      memo_then.push_back(view.Memo1);
-    });
-    struct RestoreMessageDisplay {
-      ~RestoreMessageDisplay() { SetMessageDisplay(nullptr); }
-    } restore;
     capture.HarvestReport();
 
     const std::string expected = WithCrLf(lines, static_cast<size_t>(c.pages) * 4);
     EXPECT_EQ(capture.GrabbedText(), expected) << c.what;
     EXPECT_EQ(view.Memo1, expected) << c.what;
     EXPECT_TRUE(view.CopyBtnEnabled) << c.what;
-    ASSERT_EQ(messages.size(), 1u) << c.what;
-    EXPECT_EQ(memo_then[0], expected) << c.what << ": the memo is filled first";
     if (c.message)
-      EXPECT_EQ(messages[0], c.message);
+      EXPECT_EQ(view.Status, c.message);
     else
-      EXPECT_NE(messages[0].find("cut after " + std::to_string(c.pages) + " pages"),
-                std::string::npos)
-          << messages[0];
+      EXPECT_EQ(view.Status.find("Cut after " + std::to_string(c.pages) + " pages"), 0u)
+          << view.Status;
     // The report went on to the page after the last one read.
     EXPECT_EQ(WndText(SystemWindows(), capture.Search().ReportStaticWnd).substr(0, 13),
               lines[static_cast<size_t>(c.shown - 1) * 4].substr(0, 13))

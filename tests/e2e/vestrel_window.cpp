@@ -1,5 +1,7 @@
 #include "vestrel_window.h"
 
+#include <algorithm>
+
 namespace vestrel {
 
 namespace {
@@ -44,6 +46,31 @@ std::string TVestrelControls::Attach(HWND main) {
 
 std::string TVestrelControls::Handles() const {
   return Text(TopLevEdit) + " " + Text(StaticWndEdit) + " " + Text(ScrollerEdit);
+}
+
+bool WaitForHarvestEnd(const TVestrelControls& c, DWORD timeout_ms) {
+  const DWORD start = GetTickCount();
+  // Copy is disabled from the start of a harvest to its end.
+  if (!WaitUntil([&] { return Text(c.GrabBtn) != "Cancel" && IsWindowEnabled(c.CopyBtn); },
+                 timeout_ms))
+    return false;
+  int same = 0;
+  LRESULT last = -1;
+  return WaitUntil(
+      [&] {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(c.Memo1, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
+                                 kDriverTimeoutMs, &length))
+          return false;
+        same = static_cast<LRESULT>(length) == last ? same + 1 : 0;
+        last = static_cast<LRESULT>(length);
+        return same >= 3;
+      },
+      timeout_ms - std::min(timeout_ms, GetTickCount() - start));
+}
+
+bool GrabAndWait(const TVestrelControls& c, DWORD timeout_ms) {
+  return Click(c.GrabBtn) && WaitForHarvestEnd(c, timeout_ms);
 }
 
 std::string VestrelExePath() {

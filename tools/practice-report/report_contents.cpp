@@ -21,6 +21,7 @@ struct TShownReport {
   int close_after = 0;
   int hang_after = 0;
   bool utf8 = false;
+  LONG page_downs = 0;  // received by the scroll bar so far
   HWND top_level = nullptr;
   HWND report = nullptr;
   HWND scroll_bar = nullptr;
@@ -59,6 +60,7 @@ void Scroll(int request, int thumb) {
   switch (request) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
+      if (request == SB_PAGEDOWN) ++g_report.page_downs;
       if (g_report.close_after > 0 &&
           g_report.shown + 1 >= static_cast<size_t>(g_report.close_after)) {
         // Closed while someone reads the report: the window and its controls go at once.
@@ -103,6 +105,8 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  static const UINT count_message = RegisterWindowMessageA(kPageDownCountMessage);
+  if (message == count_message && count_message != 0) return g_report.page_downs;
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wparam) == IDCANCEL) DestroyWindow(window);

@@ -19,6 +19,10 @@ struct TReportContents {
   bool Utf8 = false;               // the pages are UTF-8, else in the ANSI code page
 };
 
+// The contents window answers this registered message with the number of Page Downs its
+// scroll bar has received, so that a test can tell how often it was paged.
+inline constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
+
 // Shows the window (one at a time); false when it cannot be made.
 bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int show);
 

@@ -43,7 +43,7 @@ void PaintPanel(HWND window, const TPanelLook& look) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawTextA(dc, look.Caption.c_str(), static_cast<int>(look.Caption.size()), &rect,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
   EndPaint(window, &paint);
@@ -160,6 +160,13 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
                          bounds.left, bounds.top, bounds.right - bounds.left,
                          bounds.bottom - bounds.top, parent, nullptr, instance,
                          const_cast<TPanelLook*>(&look));
+}
+
+void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption) {
+  look.Caption = caption;
+  // The window text too: other programs (and the tests) read the caption there.
+  SetWindowTextA(panel, caption.c_str());
+  InvalidateRect(panel, nullptr, TRUE);
 }
 
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds) {

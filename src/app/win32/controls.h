@@ -35,6 +35,9 @@ bool RegisterControlClasses(HINSTANCE instance);
 HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
                  DWORD ex_style, const RECT& bounds);
 
+// Shows caption on a panel made with look (which it changes), drawn again at once.
+void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption);
+
 // An image control showing bitmap, which must outlive it.
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds);
 

@@ -22,6 +22,21 @@ constexpr wchar_t kMainWindowClassW[] = L"VestrelMainWindow";
 // Sent when the window's density changes (Windows 8.1 and later; the build targets Windows 7).
 constexpr UINT kDpiChangedMessage = 0x02E0;
 
+// Private messages: the harvest worker's end, and the next portion of the memo's text.
+constexpr UINT kHarvestEndMessage = WM_APP + 1;
+constexpr UINT kMemoPortionMessage = WM_APP + 2;
+constexpr UINT_PTR kProgressTimer = 1;
+// While a harvest runs, the memo and the progress are brought up to date this often: the memo
+// takes text in portions of several pages, each shown once (a repaint per page would cost the
+// window's thread more than the pages do).
+constexpr UINT kProgressTimerMs = 100;
+// The memo takes about this much text per turn of the message loop: an edit control lays out
+// every line it takes, and the window answers nothing meanwhile.
+constexpr size_t kMemoPortionBytes = 4 * 1024;
+
+// The controls a harvest leaves without input.
+constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
+
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
   const char* ClassName;
@@ -124,6 +139,7 @@ TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
 }
 
 TMainWindow::~TMainWindow() {
+  if (worker_) worker_->Stop();
   if (window_) DestroyWindow(window_);
 }
 
@@ -141,6 +157,9 @@ bool TMainWindow::Create() {
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
+  form_->Capture().SetHarvestStarter(
+      [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
+  form_->Capture().SetCancelClickGuardMs(GetDoubleClickTime());
 
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
@@ -157,6 +176,7 @@ bool TMainWindow::Create() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (!CreateControls()) return false;
+  worker_ = std::make_unique<THarvestWorker>(window_, kHarvestEndMessage);
   LayOut();
   RunCommand(&TForm3::FormCreate);
   ShowPictures();
@@ -385,6 +405,26 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kDpiChangedMessage:
       ChangeDpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case kHarvestEndMessage:
+      OnHarvestEnd();
+      return 0;
+    case kMemoPortionMessage:
+      memo_portion_posted_ = false;
+      AppendMemoPortion();
+      return 0;
+    case WM_TIMER:
+      if (wparam == kProgressTimer) {
+        form_->Capture().ShowHarvestProgress();
+        PostMemoPortion();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // No thread may go on sending to the report window: the harvest ends (within one
+      // message's limit) before the window goes.
+      if (worker_) worker_->Stop();
+      DestroyWindow(window_);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -421,6 +461,11 @@ void TMainWindow::MoveFocus(bool previous) {
 
 bool TMainWindow::TranslateDialogKeys(MSG& message) {
   if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  // Esc cancels a harvest, wherever the focus is in the window.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && form_->Harvesting()) {
+    form_->CancelKey();
+    return true;
+  }
   ShowKeyboardCues(message);
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && PressEnter(GetFocus()))
     return true;
@@ -465,12 +510,60 @@ bool TMainWindow::PressEnter(HWND focus) {
   return false;
 }
 
+void TMainWindow::StartHarvest(std::shared_ptr<THarvestRun> run) {
+  worker_->Start(std::move(run));
+  SetTimer(window_, kProgressTimer, kProgressTimerMs, nullptr);
+}
+
+void TMainWindow::OnHarvestEnd() {
+  if (!form_->Harvesting() || !worker_->Ended()) return;
+  worker_->Join();
+  KillTimer(window_, kProgressTimer);
+  form_->Capture().SetHarvestError(worker_->TakeError());
+  RunCommand([](TForm3& form) { form.Capture().FinishHarvest(); });
+  PostMemoPortion();  // what waited for the harvest's end
+}
+
+void TMainWindow::AppendMemoPortion() {
+  HWND memo = Control("Memo1");
+  if (!memo || memo_waiting_.empty()) return;
+  // Whole lines, so that no character is cut in two.
+  size_t size = memo_waiting_.size();
+  if (size > kMemoPortionBytes) {
+    size_t line_end = memo_waiting_.rfind('\n', kMemoPortionBytes);
+    if (line_end == std::string::npos) line_end = memo_waiting_.find('\n', kMemoPortionBytes);
+    if (line_end != std::string::npos) size = line_end + 1;
+  }
+  const std::u16string portion = Wide(memo_waiting_.substr(0, size));
+  memo_waiting_.erase(0, size);
+  // A visible memo updates its scroll bar line by line as it takes text, which under Wine costs
+  // ten times the rest: it takes the portion hidden (unless it has the focus, which hiding would
+  // take away) and shows itself once after.
+  const bool hide = IsWindowVisible(memo) && GetFocus() != memo;
+  if (hide) ShowWindow(memo, SW_HIDE);
+  const int end = GetWindowTextLengthW(memo);
+  SendMessageW(memo, EM_SETSEL, end, end);
+  SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(portion)));
+  if (hide) ShowWindow(memo, SW_SHOWNA);
+  // While harvesting, a short rest waits for the timer or for more text.
+  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
+}
+
+void TMainWindow::PostMemoPortion() {
+  if (!memo_waiting_.empty() && !memo_portion_posted_)
+    memo_portion_posted_ = PostMessageW(window_, kMemoPortionMessage, 0, 0) != FALSE;
+}
+
 void TMainWindow::FocusChanged(HWND focus) {
   if (focus && content_ && IsChild(content_, focus)) scroll_box_.ScrollInView(focus);
 }
 
 void TMainWindow::RunCommand(void (TForm3::*handler)()) {
   HandleEvent([&] { ((*form_).*handler)(); });
+}
+
+void TMainWindow::RunCommand(const std::function<void(TForm3&)>& handler) {
+  HandleEvent([&] { handler(*form_); });
 }
 
 std::string TMainWindow::RepEditText() const {
@@ -498,7 +591,24 @@ void TMainWindow::SetGrabBtnEnabled(bool enabled) {
 }
 
 void TMainWindow::SetMemo1Text(const std::string& text) {
+  memo_waiting_.clear();
   SetControlText(Control("Memo1"), text);
+}
+
+void TMainWindow::AppendMemo1Text(const std::string& text) {
+  memo_waiting_ += text;
+  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
+}
+
+void TMainWindow::SetStatusText(const std::string& text) {
+  SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
+}
+
+void TMainWindow::SetHarvesting(bool harvesting) {
+  for (const char* name : kIdleOnlyControls)
+    EnableWindow(Control(name), !harvesting);
+  const TControlRow* grab = FindControlSpec("GrabBtn");
+  SetControlText(Control("GrabBtn"), harvesting ? kCancelCaption : grab ? grab->Text : "");
 }
 
 void TMainWindow::SetCopyBtnEnabled(bool enabled) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/pixel_density.h"
 #include "app/win32/controls.h"
 #include "app/win32/fonts.h"
+#include "app/win32/harvest_worker.h"
 #include "app/win32/scroll_box.h"
 
 namespace vestrel {
@@ -45,6 +47,9 @@ class TMainWindow final : public TMainFormView {
   void SetGrabBtnEnabled(bool enabled) override;
   void SetMemo1Text(const std::string& text) override;
   void SetCopyBtnEnabled(bool enabled) override;
+  void AppendMemo1Text(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetHarvesting(bool harvesting) override;
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
 
@@ -75,7 +80,15 @@ class TMainWindow final : public TMainFormView {
   void MoveFocus(bool previous);
   // Runs one of the form's handlers; an exception is shown and the program goes on.
   void RunCommand(void (TForm3::*handler)());
+  void RunCommand(const std::function<void(TForm3&)>& handler);
   HWND Control(const char* name) const;
+  // The harvest's worker: starts it; its end.
+  void StartHarvest(std::shared_ptr<THarvestRun> run);
+  void OnHarvestEnd();
+  // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
+  // a long text goes in over several turns of the message loop.
+  void AppendMemoPortion();
+  void PostMemoPortion();
   TBitmap* BitmapOf(const char* image_name);
   HFONT FontOf(const TFontStyle& design) { return fonts_.Get(FontAt(design, dpi_)); }
 
@@ -93,6 +106,9 @@ class TMainWindow final : public TMainFormView {
   HWND credit_panel_ = nullptr;
   HWND content_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
+  std::unique_ptr<THarvestWorker> worker_;
+  std::string memo_waiting_;  // text for the memo's end, not yet added
+  bool memo_portion_posted_ = false;
 };
 
 }  // namespace vestrel

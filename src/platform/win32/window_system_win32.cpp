@@ -58,6 +58,8 @@ class Win32WindowSystem final : public TWindowSystem {
     return ::GetWindowTextW(ToHwnd(wnd), reinterpret_cast<wchar_t*>(buffer), max_count);
   }
 
+  bool IsWindow(HWnd wnd) override { return ::IsWindow(ToHwnd(wnd)) != FALSE; }
+
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return ::GetClassNameA(ToHwnd(wnd), buffer, max_count);
   }
@@ -69,7 +71,7 @@ class Win32WindowSystem final : public TWindowSystem {
                               &result))
       return static_cast<intptr_t>(result);
     // A window that is gone answers nothing, as a plain send to it would.
-    if (!IsWindow(ToHwnd(wnd))) return 0;
+    if (!::IsWindow(ToHwnd(wnd))) return 0;
     return std::nullopt;
   }
 

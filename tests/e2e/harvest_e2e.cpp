@@ -1,0 +1,268 @@
+// Grab as a person meets it, vestrel.exe driven from another process against
+// practice-report.exe: the window answers all through a long harvest and shows its progress,
+// a double click harvests once, Esc cancels, a report window that closes is told, and closing
+// the window mid-harvest ends the program cleanly.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_form_layout.h"
+#include "screenshot.h"
+#include "vestrel_window.h"
+#include "window_driver.h"
+
+namespace vestrel {
+namespace {
+
+constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
+
+std::vector<std::string> ReportLines(int count) {
+  std::vector<std::string> lines{"Exception Information"};
+  for (int i = 1; i < count; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Frame %05d: 0x%08X in practice-report.exe", i,
+                  0x401000 + i * 0x1c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count && i < lines.size(); ++i)
+    text += lines[i] + "\r\n";
+  return text;
+}
+
+// A report file in the temporary folder, removed afterwards.
+class ReportFile {
+ public:
+  explicit ReportFile(const std::string& text) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    path_ = std::string(folder) + "vestrel-harvest-report-" +
+            std::to_string(GetCurrentProcessId()) + ".txt";
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~ReportFile() { DeleteFileA(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The practice report showing lines, lines_per_page a page, and vestrel.exe with the report
+// found.
+struct Session {
+  Session(const std::vector<std::string>& lines, int lines_per_page,
+          std::vector<std::string> options = {})
+      : file(JoinedWithCrLf(lines, lines.size())),
+        practice(VESTREL_PRACTICE_REPORT, WithReport(options, lines_per_page)) {}
+
+  std::vector<std::string> WithReport(std::vector<std::string> options, int lines_per_page) {
+    options.insert(options.begin(),
+                   {"--report", file.Path(), "--lines-per-page", std::to_string(lines_per_page)});
+    return options;
+  }
+
+  // Starts vestrel.exe and finds the report; false with a message on failure.
+  ::testing::AssertionResult Start() {
+    report_window = practice.WaitForWindow(nullptr, "Error Report Contents");
+    if (!report_window) return ::testing::AssertionFailure() << "no practice report";
+    std::string error;
+    if (!vestrel.Start(error)) return ::testing::AssertionFailure() << error;
+    if (!Click(vestrel.Controls().Button1) || !IsWindowEnabled(vestrel.Controls().GrabBtn))
+      return ::testing::AssertionFailure() << "Find Report found no report";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Page Downs the practice report has received; -1 when it does not answer.
+  LONG PageDowns() const {
+    static const UINT message = RegisterWindowMessageA(kPageDownCountMessage);
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutA(report_window, message, 0, 0, SMTO_ABORTIFHUNG, kDriverTimeoutMs,
+                             &count))
+      return -1;
+    return static_cast<LONG>(count);
+  }
+
+  ReportFile file;
+  TChildProcess practice;
+  HWND report_window = nullptr;
+  TVestrel vestrel;
+};
+
+double Percentile(std::vector<DWORD> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()));
+  return values[at];
+}
+
+// The machine may be loaded (tests run two at a time on two cores): each probe of vestrel.exe
+// follows the same probe of an idle window of another Wine program, and what vestrel.exe adds
+// to that is what must stay small.
+TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgress) {
+  const auto lines = ReportLines(10000);
+  const std::string expected = JoinedWithCrLf(lines, lines.size());
+  Session session(lines, 12);
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  TChildProcess idle(VESTREL_PRACTICE_REPORT, {"--view", "invitation"});
+  HWND idle_window = idle.WaitForWindow("VestrelPracticeErrorDialog", "practice-report.exe");
+  ASSERT_NE(idle_window, nullptr);
+
+  // A sent WM_NULL; its time in ms.
+  const auto sent_probe = [](HWND window) {
+    const DWORD t = GetTickCount();
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
+    return GetTickCount() - t;
+  };
+  // Probes every 50-100 ms from the click to the end: a sent WM_NULL, and a posted EM_SETSEL
+  // to a search edit, taken when the edit's selection shows it.
+  std::vector<DWORD> sent_ms, posted_ms, idle_ms, sent_extra_ms, posted_extra_ms;
+  bool shot = false;
+  std::string progress_seen;
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  for (int probe = 0; GetTickCount() - start < 120000; ++probe) {
+    const DWORD idle_sent = sent_probe(idle_window);
+    idle_ms.push_back(idle_sent);
+    sent_ms.push_back(sent_probe(c.Main));
+    sent_extra_ms.push_back(sent_ms.back() - std::min(sent_ms.back(), idle_sent));
+
+    const int at = probe % 20 + 1;
+    const DWORD t = GetTickCount();
+    ASSERT_TRUE(PostMessageW(c.RepEdit, EM_SETSEL, at, at));
+    bool taken = false;
+    while (!taken && GetTickCount() - t < 5000) {
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(c.RepEdit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+      taken = static_cast<int>(LOWORD(result)) == at;
+      if (!taken) Sleep(2);
+    }
+    ASSERT_TRUE(taken) << "a posted message was not taken within 5 s";
+    posted_ms.push_back(GetTickCount() - t);
+    posted_extra_ms.push_back(posted_ms.back() - std::min(posted_ms.back(), idle_sent));
+
+    const std::string status = Text(c.CreditPanel);
+    if (status.rfind("Reading the report:", 0) == 0) {
+      progress_seen = status;
+      if (!shot) {
+        shot = SaveWindowScreenshot(c.Main, WindowsPath(VESTREL_HARVEST_SCREENSHOT));
+        EXPECT_TRUE(shot);
+      }
+    }
+    if (probe > 0 && Text(c.GrabBtn) != "Cancel" && IsWindowEnabled(c.CopyBtn)) break;
+    Sleep(50 + probe % 50);
+  }
+  const DWORD elapsed = GetTickCount() - start;
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  EXPECT_FALSE(progress_seen.empty()) << "no progress in the status line";
+  EXPECT_NE(progress_seen.find(" pages, "), std::string::npos) << progress_seen;
+
+  EXPECT_EQ(Text(c.Memo1), expected);
+  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+
+  const double pages = (10000 + 11) / 12;
+  std::printf("harvest of %.0f pages in %lu ms (%.0f pages/s, probes included); %zu probes\n",
+              pages, elapsed, pages * 1000.0 / elapsed, sent_ms.size());
+  const auto print = [](const char* what, const std::vector<DWORD>& ms) {
+    std::printf("%-26s p99 %4.0f ms, max %4.0f ms\n", what, Percentile(ms, 0.99),
+                Percentile(ms, 1.0));
+  };
+  print("sent WM_NULL:", sent_ms);
+  print("posted EM_SETSEL:", posted_ms);
+  print("idle window, sent:", idle_ms);
+  print("sent, beyond the idle's:", sent_extra_ms);
+  print("posted, beyond the idle's:", posted_extra_ms);
+  EXPECT_LE(Percentile(sent_extra_ms, 0.99), 250);
+  EXPECT_LE(Percentile(posted_extra_ms, 0.99), 250);
+  EXPECT_LE(Percentile(sent_extra_ms, 1.0), 1000);
+  EXPECT_LE(Percentile(posted_extra_ms, 1.0), 1000);
+
+  PostMessageA(c.Main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(session.vestrel.Process().HasEnded(kDriverTimeoutMs));
+  EXPECT_EQ(session.vestrel.Process().ExitCode(), 0u);
+}
+
+TEST(HarvestE2E, ADoubleClickOnGrabHarvestsOnce) {
+  const auto lines = ReportLines(30 * 4);
+  Session session(lines, 4);
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  // The second click lands on the button that says Cancel by then.
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  EXPECT_EQ(Text(c.Memo1), JoinedWithCrLf(lines, lines.size()));
+  // 30 pages, each paged past, and the read that equals the last.
+  EXPECT_EQ(session.PageDowns(), 31);
+  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+}
+
+TEST(HarvestE2E, EscCancelsKeepingThePagesReadAndClosingMidHarvestEndsTheProgram) {
+  const auto lines = ReportLines(4000);
+  Session session(lines, 1);
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  ASSERT_TRUE(WaitUntil([&] { return Text(c.GrabBtn) == "Cancel"; }, 10000));
+  EXPECT_FALSE(IsWindowEnabled(c.Button1));
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_FALSE(IsWindowEnabled(c.RepEdit));
+  EXPECT_FALSE(IsWindowEnabled(c.Link));
+  ASSERT_TRUE(WaitUntil([&] { return session.PageDowns() >= 5; }, 20000));
+
+  HWND focus = FocusedWindow(c.Main);
+  ASSERT_NE(focus, nullptr);
+  ASSERT_TRUE(PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001));
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  const std::string status = Text(c.CreditPanel);
+  int pages = 0;
+  ASSERT_EQ(std::sscanf(status.c_str(), "Grab cancelled after %d pages", &pages), 1) << status;
+  EXPECT_GE(pages, 5);
+  EXPECT_LT(pages, 4000);
+  EXPECT_EQ(Text(c.Memo1), JoinedWithCrLf(lines, static_cast<size_t>(pages)));
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_TRUE(IsWindowEnabled(c.Button1));
+  EXPECT_TRUE(IsWindowEnabled(c.RepEdit));
+
+  // Grab goes on from where the report stands; closing the window ends it and the program.
+  ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
+  ASSERT_TRUE(WaitUntil([&] { return Text(c.GrabBtn) == "Cancel"; }, 10000));
+  const LONG before = session.PageDowns();
+  ASSERT_TRUE(WaitUntil([&] { return session.PageDowns() >= before + 3; }, 20000));
+  ASSERT_TRUE(PostMessageA(c.Main, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(session.vestrel.Process().HasEnded(kDriverTimeoutMs));
+  EXPECT_EQ(session.vestrel.Process().ExitCode(), 0u);
+  const LONG after_close = session.PageDowns();
+  Sleep(300);
+  EXPECT_EQ(session.PageDowns(), after_close) << "nothing pages the report any more";
+}
+
+TEST(HarvestE2E, AReportWindowClosingAtPageTwoIsTold) {
+  const auto lines = ReportLines(5 * 3);
+  Session session(lines, 3, {"--close-after", "2"});
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  ASSERT_TRUE(GrabAndWait(c));
+  EXPECT_EQ(Text(c.Memo1), JoinedWithCrLf(lines, 2 * 3));
+  EXPECT_EQ(Text(c.CreditPanel), "The report window closed after 2 pages.");
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+
+  // The next command puts the panel back at rest.
+  ASSERT_TRUE(Click(c.Button1));
+  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+}
+
+}  // namespace
+}  // namespace vestrel
