@@ -71,72 +71,97 @@ reference_for() {  # the reference dump the loader's output must equal, or nothi
   [[ -f $peers/refs/$name.bgr ]] && echo "$peers/refs/$name.bgr"
 }
 
-while IFS=$'\t' read -r file status size refs notes; do
-  [[ $file == file ]] && continue
-  input=$peers/$file output=$work/out.bgr
-  rm -f "$output"
-  run_imgdump "$input" "$output"
-  rc=$?
-  if ((rc != 0 && rc != 1)); then
-    fail "$file" "imgdump ended with status $rc (crash?)"
-    continue
-  fi
-  if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
-    fail "$file" "failed without a message"
-    continue
-  fi
-  if ((rc == 1)) && [[ -e $output ]]; then
-    fail "$file" "failed but left its output"
-    continue
-  fi
+# Walks the manifest's lines number shard, shard + shards, ... in a work folder of its own and
+# writes its counts to its counts file; the shards run side by side.
+walk_shard() {
+  local shard=$1 shards=$2 line=0
+  work=$3
+  mkdir -p "$work"
+  while IFS=$'\t' read -r file status size refs notes; do
+    [[ $file == file ]] && continue
+    line=$((line + 1))
+    ((line % shards == shard)) || continue
+    input=$peers/$file output=$work/out.bgr
+    rm -f "$output"
+    run_imgdump "$input" "$output"
+    rc=$?
+    if ((rc != 0 && rc != 1)); then
+      fail "$file" "imgdump ended with status $rc (crash?)"
+      continue
+    fi
+    if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
+      fail "$file" "failed without a message"
+      continue
+    fi
+    if ((rc == 1)) && [[ -e $output ]]; then
+      fail "$file" "failed but left its output"
+      continue
+    fi
 
-  reference=
-  must_fail=
-  case $status in
-    ok) reference=$(reference_for "$file") ;;
-    partial)
-      if [[ $notes == *"end code before the last pixel"* ]]; then
-        reference=$(reference_for "$file")
-      else
-        must_fail=1
-      fi
-      ;;
-    not-decoded)
-      if [[ -z ${bmp_known_difference[$file]:-} ]]; then
-        if convert "$input" -depth 8 bgr:"$work/convert.bgr" 2>/dev/null; then
-          # The dump starts with the size; convert gives the pixels alone.
-          { head -c 8 "$output" 2>/dev/null; cat "$work/convert.bgr"; } >"$work/expected.bgr"
-          [[ -s $output ]] && reference=$work/expected.bgr || reference=$work/convert.bgr
+    reference=
+    must_fail=
+    case $status in
+      ok) reference=$(reference_for "$file") ;;
+      partial)
+        if [[ $notes == *"end code before the last pixel"* ]]; then
+          reference=$(reference_for "$file")
         else
           must_fail=1
         fi
-      fi
-      ;;
-  esac
-  if [[ -n ${expected_failure[$file]:-} ]]; then
-    reference= must_fail=1
-  elif [[ $notes == *"not FF D8 FF"* ]]; then
-    reference= must_fail=1
-    expected_failure[$file]="not recognised: the file does not start FF D8 FF"
-  fi
-
-  if [[ -n $reference ]]; then
-    if ((rc != 0)); then
-      fail "$file" "failed: $(head -c 200 "$work/stderr")"
-    elif cmp -s "$output" "$reference"; then
-      passed=$((passed + 1))
-    elif [[ $file == jpeg/* && $notes == *"remature end"* ]] &&
-      same_above_a_white_end "$output" "$reference"; then
-      passed=$((passed + 1))
-    else
-      fail "$file" "pixels differ from $(basename "$reference")"
+        ;;
+      not-decoded)
+        if [[ -z ${bmp_known_difference[$file]:-} ]]; then
+          if convert "$input" -depth 8 bgr:"$work/convert.bgr" 2>/dev/null; then
+            # The dump starts with the size; convert gives the pixels alone.
+            { head -c 8 "$output" 2>/dev/null; cat "$work/convert.bgr"; } >"$work/expected.bgr"
+            [[ -s $output ]] && reference=$work/expected.bgr || reference=$work/convert.bgr
+          else
+            must_fail=1
+          fi
+        fi
+        ;;
+    esac
+    if [[ -n ${expected_failure[$file]:-} ]]; then
+      reference= must_fail=1
+    elif [[ $notes == *"not FF D8 FF"* ]]; then
+      reference= must_fail=1
+      expected_failure[$file]="not recognised: the file does not start FF D8 FF"
     fi
-  elif [[ -n $must_fail ]] && ((rc == 0)); then
-    fail "$file" "decoded, but should fail (${expected_failure[$file]:-the reference decode stopped early})"
-  else
-    passed=$((passed + 1))
-  fi
-done <"$peers/refs/MANIFEST.tsv"
 
-echo "imgdump walk ($mode): $passed passed, $failed failed"
-((failed == 0))
+    if [[ -n $reference ]]; then
+      if ((rc != 0)); then
+        fail "$file" "failed: $(head -c 200 "$work/stderr")"
+      elif cmp -s "$output" "$reference"; then
+        passed=$((passed + 1))
+      elif [[ $file == jpeg/* && $notes == *"remature end"* ]] &&
+        same_above_a_white_end "$output" "$reference"; then
+        passed=$((passed + 1))
+      else
+        fail "$file" "pixels differ from $(basename "$reference")"
+      fi
+    elif [[ -n $must_fail ]] && ((rc == 0)); then
+      fail "$file" "decoded, but should fail (${expected_failure[$file]:-the reference decode stopped early})"
+    else
+      passed=$((passed + 1))
+    fi
+  done <"$peers/refs/MANIFEST.tsv"
+  echo "$passed $failed" >"$work/counts"
+}
+
+shards=2 shard_pids=()
+for ((shard = 0; shard < shards; shard++)); do
+  rm -f "$work/shard$shard/counts"
+  walk_shard "$shard" "$shards" "$work/shard$shard" &
+  shard_pids+=($!)
+done
+wait "${shard_pids[@]}"  # only these: under Wine the display runs in the background too
+total_passed=0 total_failed=0
+for ((shard = 0; shard < shards; shard++)); do
+  if ! read -r shard_passed shard_failed <"$work/shard$shard/counts"; then
+    echo "FAIL shard $shard did not finish"
+    shard_passed=0 shard_failed=1
+  fi
+  total_passed=$((total_passed + shard_passed)) total_failed=$((total_failed + shard_failed))
+done
+echo "imgdump walk ($mode): $total_passed passed, $total_failed failed"
+((total_failed == 0))
