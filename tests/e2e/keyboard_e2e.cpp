@@ -79,7 +79,7 @@ TEST(KeyboardE2E, AccessKeysMoveToTheSearchEditsAndRunTheCommands) {
       << Text(c.TopLevEdit);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(c.GrabBtn) != FALSE; }, 5000));
   ASSERT_TRUE(PressAltKey(c.Main, 'g'));
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(c.CopyBtn) != FALSE; }, 30000));
+  ASSERT_TRUE(WaitForHarvestEnd(c, 30000));
   const std::string grabbed = Text(c.Memo1);
   EXPECT_EQ(grabbed.compare(0, 21, "Exception Information"), 0) << grabbed.substr(0, 40);
   TClipboard clipboard(SystemWindows().Clipboard());
@@ -110,7 +110,7 @@ TEST(KeyboardE2E, EnterPressesTheFocusedButtonAndFindsFromASearchEdit) {
   // Enter on Grab grabs, on Copy copies, on Find Report finds (and empties the memo).
   ASSERT_TRUE(TabTo(c.Main, c.GrabBtn));
   ASSERT_TRUE(PressKey(c.Main, VK_RETURN));
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(c.CopyBtn) != FALSE; }, 30000));
+  ASSERT_TRUE(WaitForHarvestEnd(c, 30000));
   const std::string grabbed = Text(c.Memo1);
   EXPECT_EQ(grabbed.compare(0, 21, "Exception Information"), 0);
 

@@ -35,8 +35,9 @@ struct TVestrelControls {
 };
 
 // Waits until the harvest that a click on Grab started has ended (the button no longer says
-// "Cancel" and Copy is enabled, so Copy must have been disabled before the click) and the memo has taken all of its text, which it takes in portions (its length
-// stays the same over a few polls); false when the time runs out.
+// "Cancel" and Copy is enabled, so Copy must have been disabled before the click) and the memo
+// has taken all of its text, which it takes in portions (its length stays the same over a few
+// polls); false when the time runs out.
 bool WaitForHarvestEnd(const TVestrelControls& c, DWORD timeout_ms = kDriverTimeoutMs);
 // Grab, and the wait for its end.
 bool GrabAndWait(const TVestrelControls& c, DWORD timeout_ms = kDriverTimeoutMs);
