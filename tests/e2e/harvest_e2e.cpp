@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/main_form_layout.h"
+#include "report_file.h"
 #include "screenshot.h"
 #include "vestrel_window.h"
 #include "window_driver.h"
@@ -32,30 +32,6 @@ std::vector<std::string> ReportLines(int count) {
   }
   return lines;
 }
-
-std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count && i < lines.size(); ++i)
-    text += lines[i] + "\r\n";
-  return text;
-}
-
-// A report file in the temporary folder, removed afterwards.
-class ReportFile {
- public:
-  explicit ReportFile(const std::string& text) {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    path_ = std::string(folder) + "vestrel-harvest-report-" +
-            std::to_string(GetCurrentProcessId()) + ".txt";
-    std::ofstream(path_, std::ios::binary) << text;
-  }
-  ~ReportFile() { DeleteFileA(path_.c_str()); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The practice report showing lines, lines_per_page a page, and vestrel.exe with the report
 // found.

@@ -24,22 +24,6 @@ std::string HandleText(HWND window) {
   return FormatWndHandle(static_cast<HWnd>(reinterpret_cast<uintptr_t>(window)));
 }
 
-// A window's text in UTF-16, read with a time-out.
-std::u16string UnicodeText(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDriverTimeoutMs,
-                           &length) ||
-      length == 0)
-    return {};
-  std::u16string text(length + 1, u'\0');
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                           SMTO_ABORTIFHUNG, kDriverTimeoutMs, &copied))
-    return {};
-  text.resize(copied < length ? copied : length);
-  return text;
-}
-
 // The first report window practice-report.exe shows.
 HWND ReportWindow(TChildProcess& practice) {
   HWND found = nullptr;

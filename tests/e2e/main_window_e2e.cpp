@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/screen.h"
 #include "platform/unicode_text.h"
 #include "platform/window_system.h"
+#include "report_file.h"
 #include "screenshot.h"
 #include "vestrel_window.h"
 #include "window_driver.h"
@@ -75,22 +75,6 @@ std::string SystemAnsi(const std::string& text) {
   return out;
 }
 
-// The text of a window of another process in UTF-16, read with a time-out, given in UTF-8.
-std::string UnicodeText(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDriverTimeoutMs,
-                           &length) ||
-      length == 0)
-    return {};
-  std::u16string text(length + 1, u'\0');
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                           SMTO_ABORTIFHUNG, kDriverTimeoutMs, &copied))
-    return {};
-  text.resize(copied < length ? copied : length);
-  return Utf16ToUtf8(text);
-}
-
 // Lines numbered from first on, the first being first_line.
 std::vector<std::string> ReportLines(const std::string& first_line, int count) {
   std::vector<std::string> lines{first_line};
@@ -102,30 +86,6 @@ std::vector<std::string> ReportLines(const std::string& first_line, int count) {
   }
   return lines;
 }
-
-std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count && i < lines.size(); ++i)
-    text += lines[i] + "\r\n";
-  return text;
-}
-
-// A report file in the temporary folder, removed afterwards.
-class ReportFile {
- public:
-  explicit ReportFile(const std::string& text) {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    path_ = std::string(folder) + "vestrel-main-window-report-" +
-            std::to_string(GetCurrentProcessId()) + ".txt";
-    std::ofstream(path_, std::ios::binary) << text;
-  }
-  ~ReportFile() { DeleteFileA(path_.c_str()); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartState) {
   TVestrel vestrel;
@@ -514,7 +474,7 @@ TEST(MainWindowE2E, EveryCharacterOfAUnicodeReportReachesTheMemoAndTheClipboard)
   ASSERT_TRUE(IsWindowEnabled(c.GrabBtn));
   ASSERT_TRUE(GrabAndWait(c));
   const std::string expected = JoinedWithCrLf(lines, lines.size());
-  EXPECT_EQ(UnicodeText(c.Memo1), expected);
+  EXPECT_EQ(Utf16ToUtf8(UnicodeText(c.Memo1)), expected);
   // What a reader of the memo's ANSI text gets.
   EXPECT_EQ(Text(c.Memo1), SystemAnsi(expected));
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/uwndutl.h"
 #include "platform/application.h"
 #include "platform/window_system.h"
+#include "report_file.h"
 
 namespace vestrel {
 namespace {
@@ -104,24 +104,6 @@ class PracticeReport {
   HWND window_ = nullptr;
 };
 
-// A report file in the temporary folder, removed afterwards.
-class ReportFile {
- public:
-  explicit ReportFile(const std::string& text) {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    static int count = 0;
-    path_ = std::string(folder) + "vestrel-report-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++count) + ".txt";
-    std::ofstream(path_, std::ios::binary) << text;
-  }
-  ~ReportFile() { DeleteFileA(path_.c_str()); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Numbered lines, the first being first_line, written with CR LF, lone CR and lone LF in turn.
 std::vector<std::string> NumberedLines(const std::string& first_line, int count) {
   std::vector<std::string> lines{first_line};
@@ -139,13 +121,6 @@ std::string WithMixedBreaks(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i)
     text += lines[i] + breaks[i % 3];
-  return text;
-}
-
-std::string WithCrLf(const std::vector<std::string>& lines, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count && i < lines.size(); ++i)
-    text += lines[i] + "\r\n";
   return text;
 }
 
@@ -174,7 +149,7 @@ TEST(ReportCaptureE2E, LongReportWithMixedBreaksComesBackWholeAndGoesToTheClipbo
 
   capture.HarvestReport();
   const std::string& text = capture.GrabbedText();
-  EXPECT_EQ(text, WithCrLf(lines, lines.size()));
+  EXPECT_EQ(text, JoinedWithCrLf(lines, lines.size()));
   EXPECT_EQ(view.Memo1, text);
   EXPECT_TRUE(view.CopyBtnEnabled);
   // Every break is CR LF: no lone CR or LF anywhere.
@@ -219,7 +194,7 @@ TEST(ReportCaptureE2E, TranslatedTitleAndStartTextAreFoundOnceTheSearchTextsAreC
   capture.LocateReport();
   ASSERT_TRUE(view.GrabBtnEnabled);
   capture.HarvestReport();
-  EXPECT_EQ(capture.GrabbedText(), WithCrLf(lines, lines.size()));
+  EXPECT_EQ(capture.GrabbedText(), JoinedWithCrLf(lines, lines.size()));
 }
 
 TEST(ReportCaptureE2E, WindowClosingMidHarvestGivesThePagesReadSoFar) {
@@ -234,7 +209,7 @@ TEST(ReportCaptureE2E, WindowClosingMidHarvestGivesThePagesReadSoFar) {
   capture.LocateReport();
   ASSERT_TRUE(view.GrabBtnEnabled);
   capture.HarvestReport();
-  EXPECT_EQ(capture.GrabbedText(), WithCrLf(lines, 4 * 5));
+  EXPECT_EQ(capture.GrabbedText(), JoinedWithCrLf(lines, 4 * 5));
   EXPECT_TRUE(view.CopyBtnEnabled);
 
   ASSERT_TRUE(practice.HasEnded(kTimeoutMs));
@@ -245,8 +220,8 @@ TEST(ReportCaptureE2E, WindowClosingMidHarvestGivesThePagesReadSoFar) {
 // the Page Down after the last read is sent, and the user is told after the memo is filled.
 TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
   const auto lines = NumberedLines("Exception Information", 10 * 4);
-  ReportFile report(WithCrLf(lines, lines.size()));
-  const std::string one_page = WithCrLf(lines, 4);
+  ReportFile report(JoinedWithCrLf(lines, lines.size()));
+  const std::string one_page = JoinedWithCrLf(lines, 4);
   struct Case {
     const char* what;
     THarvestLimits limits;
@@ -273,7 +248,7 @@ TEST(ReportCaptureE2E, AHarvestCutByItsLimitsKeepsThePagesReadAndSaysSo) {
     ASSERT_TRUE(view.GrabBtnEnabled) << c.what;
     capture.HarvestReport();
 
-    const std::string expected = WithCrLf(lines, static_cast<size_t>(c.pages) * 4);
+    const std::string expected = JoinedWithCrLf(lines, static_cast<size_t>(c.pages) * 4);
     EXPECT_EQ(capture.GrabbedText(), expected) << c.what;
     EXPECT_EQ(view.Memo1, expected) << c.what;
     EXPECT_TRUE(view.CopyBtnEnabled) << c.what;

@@ -129,6 +129,21 @@ std::string Text(HWND window) {
   return text;
 }
 
+std::u16string UnicodeText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                           &length) ||
+      length == 0)
+    return {};
+  std::u16string text(length + 1, u'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                           SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+    return {};
+  text.resize(copied < length ? copied : length);
+  return text;
+}
+
 bool SetText(HWND window, const std::string& text) {
   DWORD_PTR result = 0;
   return Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), result) && result;

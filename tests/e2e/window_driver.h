@@ -42,6 +42,8 @@ class TChildProcess {
 std::string ClassName(HWND window);
 // The text, read by message with a time-out; empty when the window does not answer.
 std::string Text(HWND window);
+// The same in UTF-16, the window's own units.
+std::u16string UnicodeText(HWND window);
 bool SetText(HWND window, const std::string& text);
 // The descendants of parent, depth first in the window system's order.
 std::vector<HWND> Descendants(HWND parent);
