@@ -36,7 +36,19 @@ if [[ $mode == wine ]]; then
   source "$(dirname "$0")/../../tools/wine-env.sh"
   trap vestrel_wine_stop EXIT
   vestrel_wine_prefix && vestrel_xvfb_start && vestrel_wine_start || exit 1
-  run_imgdump() { wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"; }
+  # Now and then a program started under Wine ends with status 1 and no output before it has
+  # run (seen with files that decode every other time): such a run is tried once more, and said.
+  run_imgdump() {
+    wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"
+    local rc=$?
+    if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
+      echo "retried ${1#"$peers"/}: status 1 without a message under Wine"
+      rm -f "$2"
+      wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"
+      rc=$?
+    fi
+    return $rc
+  }
 else
   run_imgdump() { "$imgdump" "$1" "$2" </dev/null 2>"$work/stderr"; }
 fi
