@@ -57,7 +57,7 @@ TEST(UnicodeText, BadInputBecomesReplacementCharacters) {
        "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Utf8ToUtf16(c.bad), c.wide) << testing::PrintToString(c.bad);
+    EXPECT_EQ(Utf8ToUtf16(c.bad), c.wide) << ::testing::PrintToString(c.bad);
 }
 
 #ifndef _WIN32
