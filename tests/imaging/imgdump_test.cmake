@@ -1,5 +1,5 @@
 # Runs imgdump as a program: a decode to a file and to standard output compared with the
-# reference dumps, a failing file, and a usage error.
+# reference dumps, a failing file, a list of files, and usage errors.
 # Parameters: IMGDUMP, EMULATOR (may be empty), PEERS, WORK.
 if(NOT EXISTS "${PEERS}/png/basn2c08.png")
   message("SKIPPED: peer images not found at ${PEERS}")
@@ -40,4 +40,41 @@ endif()
 execute_process(COMMAND ${EMULATOR} "${IMGDUMP}" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "no arguments gave ${rc}, not 2")
+endif()
+
+# A list: an answer per line, in order, the dumps as single runs give them. Under Wine the paths
+# in the list are Windows paths.
+if(EMULATOR)
+  set(drive "Z:")
+endif()
+set(list_file "${WORK}/imgdump_list.txt")
+set(good_out "${WORK}/imgdump_list_good.bgr")
+set(bad_out "${WORK}/imgdump_list_bad.bgr")
+file(REMOVE "${good_out}" "${bad_out}")
+file(WRITE "${list_file}"
+     "${drive}${PEERS}/png/basn2c08.png\t${drive}${good_out}\n"
+     "${drive}${PEERS}/png/xhdn0g08.png\t${drive}${bad_out}\r\n"
+     "${drive}${PEERS}/png/basn2c08.png\n")
+execute_process(COMMAND ${EMULATOR} "${IMGDUMP}" --list "${drive}${list_file}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE answers)
+string(REGEX REPLACE "\n$" "" lines "${answers}")
+string(REPLACE "\n" ";" lines "${lines}")
+list(LENGTH lines count)
+if(count EQUAL 3)
+  list(GET lines 0 good)
+  list(GET lines 1 bad)
+  list(GET lines 2 malformed)
+endif()
+if(NOT rc EQUAL 0 OR NOT count EQUAL 3 OR EXISTS "${bad_out}"
+   OR NOT good STREQUAL "0\t${drive}${PEERS}/png/basn2c08.png\t"
+   OR NOT bad MATCHES "^1\t[^\t]*xhdn0g08.png\t.*CRC32 Mismatch"
+   OR NOT malformed STREQUAL "1\t${drive}${PEERS}/png/basn2c08.png\texpected INPUT<TAB>OUTPUT")
+  message(FATAL_ERROR "the list gave ${rc} '${answers}', output left: ${bad_out}")
+endif()
+expect_same("${good_out}" "${PEERS}/refs/basn2c08.png.bgr")
+
+execute_process(COMMAND ${EMULATOR} "${IMGDUMP}" --list "${drive}${WORK}/no-such-list.txt"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "a missing list gave ${rc}, not 2")
 endif()

@@ -9,6 +9,9 @@
 #   - a bitmap file decodes exactly as ImageMagick's convert reads it, or fails where it refuses;
 #   - any other file either decodes or fails with a message; nothing crashes.
 #
+# The files go through one imgdump process (its --list mode) per shard; a file that ends that
+# process early (a crash) is run alone, and the walk goes on after it.
+#
 #   imgdump_walk.sh native|wine IMGDUMP PEERS_DIR WORK_DIR
 set -uo pipefail
 
@@ -36,21 +39,22 @@ if [[ $mode == wine ]]; then
   source "$(dirname "$0")/../../tools/wine-env.sh"
   trap vestrel_wine_stop EXIT
   vestrel_wine_prefix && vestrel_xvfb_start && vestrel_wine_start || exit 1
+  drive=Z:  # what makes a path of this system one that Windows programs under Wine open
   # Now and then a program started under Wine ends with status 1 and no output before it has
   # run (seen with files that decode every other time): such a run is tried once more, and said.
   run_imgdump() {
-    wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"
+    wine "$imgdump" "$@" </dev/null 2>"$work/stderr"
     local rc=$?
     if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
-      echo "retried ${1#"$peers"/}: status 1 without a message under Wine"
-      rm -f "$2"
-      wine "$imgdump" "Z:$1" "Z:$2" </dev/null 2>"$work/stderr"
+      echo "retried imgdump $*: status 1 without a message under Wine"
+      wine "$imgdump" "$@" </dev/null 2>"$work/stderr"
       rc=$?
     fi
     return $rc
   }
 else
-  run_imgdump() { "$imgdump" "$1" "$2" </dev/null 2>"$work/stderr"; }
+  drive=
+  run_imgdump() { "$imgdump" "$@" </dev/null 2>"$work/stderr"; }
 fi
 
 passed=0 failed=0
@@ -83,25 +87,60 @@ reference_for() {  # the reference dump the loader's output must equal, or nothi
   [[ -f $peers/refs/$name.bgr ]] && echo "$peers/refs/$name.bgr"
 }
 
+# Decodes inputs[i] to outputs[i], every i, through imgdump --list and writes an answer per file
+# to answers ("STATUS<TAB>MESSAGE"): when the process ends before the last file, the file it
+# stopped at is run alone (its status may then be a crash's), and the list goes on after it.
+decode_files() {
+  local from=0 count=${#inputs[@]} list=$work/list answered i status input message
+  : >"$work/answers"
+  while ((from < count)); do
+    for ((i = from; i < count; i++)); do
+      printf '%s\t%s\n' "$drive${inputs[i]}" "$drive${outputs[i]}"
+    done >"$list"
+    run_imgdump --list "$drive$list" >"$work/list-answers"
+    answered=0
+    while IFS=$'\t' read -r status input message; do
+      [[ $status == [01] ]] || break
+      printf '%s\t%s\n' "$status" "$message" >>"$work/answers"
+      answered=$((answered + 1))
+    done <"$work/list-answers"
+    from=$((from + answered))
+    ((from < count)) || break
+    rm -f "${outputs[from]}"
+    run_imgdump "$drive${inputs[from]}" "$drive${outputs[from]}"
+    status=$?
+    printf '%s\t%s\n' "$status" "$(head -c 200 "$work/stderr" | tr '\t\n\r' '   ')" >>"$work/answers"
+    from=$((from + 1))
+  done
+}
+
 # Walks the manifest's lines number shard, shard + shards, ... in a work folder of its own and
 # writes its counts to its counts file; the shards run side by side.
 walk_shard() {
-  local shard=$1 shards=$2 line=0
+  local shard=$1 shards=$2 line=0 i rc message
   work=$3
   mkdir -p "$work"
+  rm -f "$work"/out-*.bgr
+  local files=() statuses=() notes_of=() inputs=() outputs=()
   while IFS=$'\t' read -r file status size refs notes; do
     [[ $file == file ]] && continue
     line=$((line + 1))
     ((line % shards == shard)) || continue
-    input=$peers/$file output=$work/out.bgr
-    rm -f "$output"
-    run_imgdump "$input" "$output"
-    rc=$?
+    files+=("$file") statuses+=("$status") notes_of+=("$notes")
+    inputs+=("$peers/$file") outputs+=("$work/out-$line.bgr")
+  done <"$peers/refs/MANIFEST.tsv"
+  decode_files
+
+  i=0
+  while IFS=$'\t' read -r rc message; do
+    file=${files[i]} status=${statuses[i]} notes=${notes_of[i]}
+    input=${inputs[i]} output=${outputs[i]}
+    i=$((i + 1))
     if ((rc != 0 && rc != 1)); then
-      fail "$file" "imgdump ended with status $rc (crash?)"
+      fail "$file" "imgdump ended with status $rc (crash?): $message"
       continue
     fi
-    if ((rc == 1)) && [[ ! -s $work/stderr ]]; then
+    if ((rc == 1)) && [[ -z $message ]]; then
       fail "$file" "failed without a message"
       continue
     fi
@@ -142,7 +181,7 @@ walk_shard() {
 
     if [[ -n $reference ]]; then
       if ((rc != 0)); then
-        fail "$file" "failed: $(head -c 200 "$work/stderr")"
+        fail "$file" "failed: $message"
       elif cmp -s "$output" "$reference"; then
         passed=$((passed + 1))
       elif [[ $file == jpeg/* && $notes == *"remature end"* ]] &&
@@ -156,7 +195,9 @@ walk_shard() {
     else
       passed=$((passed + 1))
     fi
-  done <"$peers/refs/MANIFEST.tsv"
+    rm -f "$output"
+  done <"$work/answers"
+  ((i == ${#files[@]})) || fail "shard $shard" "$i answers for ${#files[@]} files"
   echo "$passed $failed" >"$work/counts"
 }
 

@@ -2,6 +2,12 @@
 // pixel dump to OUTPUT or to standard output. Exit status 0 on success, 1 when the image cannot
 // be decoded or the dump not written (the message goes to standard error, no OUTPUT is left),
 // 2 for a usage error.
+//
+// imgdump --list LIST: does the same for each line "INPUT<TAB>OUTPUT" of the file LIST, in one
+// process, and answers each on standard output with a line "STATUS<TAB>INPUT<TAB>MESSAGE"
+// (status 0 or 1 as above, the message empty on success), flushed at once: a walk over many
+// files pays for one program start, and a crash leaves the answers up to the file it met.
+// Exit status 0 once the list is done, 2 when it cannot be read.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -68,40 +74,98 @@ bool WriteDumpTo(vestrel::TBitmap& bitmap, std::FILE* file) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: imgdump INPUT [OUTPUT]\n");
-    return 2;
-  }
+// Decodes input and writes its dump to output (standard output when output is null); answers 0,
+// or 1 with the reason in message and no output file left.
+int DumpFile(const char* input, const char* output, std::string& message) {
   vestrel::TBitmap bitmap;
   try {
-    vestrel::DecodeImageFile(argv[1], bitmap);
+    vestrel::DecodeImageFile(input, bitmap);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    message = e.what();
     return 1;
   }
-  if (argc == 2) {
+  if (!output) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     if (!WriteDumpTo(bitmap, stdout) || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "Cannot write the dump to standard output\n");
+      message = "Cannot write the dump to standard output";
       return 1;
     }
     return 0;
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
+  std::FILE* out = std::fopen(output, "wb");
   if (!out) {
-    std::fprintf(stderr, "Cannot create %s\n", argv[2]);
+    message = std::string("Cannot create ") + output;
     return 1;
   }
   const bool written = WriteDumpTo(bitmap, out);
   if (std::fclose(out) != 0 || !written) {
-    std::remove(argv[2]);
-    std::fprintf(stderr, "Cannot write %s\n", argv[2]);
+    std::remove(output);
+    message = std::string("Cannot write ") + output;
     return 1;
   }
   return 0;
+}
+
+// One line per answer: tabs and line breaks in a message become spaces.
+void Answer(int status, const std::string& input, std::string message) {
+  std::replace_if(
+      message.begin(), message.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; },
+      ' ');
+  std::printf("%d\t%s\t%s\n", status, input.c_str(), message.c_str());
+  std::fflush(stdout);
+}
+
+int DumpList(const char* list_path) {
+  std::FILE* list = std::fopen(list_path, "rb");
+  if (!list) {
+    std::fprintf(stderr, "Cannot read %s\n", list_path);
+    return 2;
+  }
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // answers end in LF alone, as on the other systems
+#endif
+  std::string line;
+  for (int c = 0; c != EOF;) {
+    c = std::fgetc(list);
+    if (c != '\n' && c != EOF) {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      const size_t tab = line.find('\t');
+      const std::string input = line.substr(0, tab);
+      std::string message = "expected INPUT<TAB>OUTPUT";
+      int status = 1;
+      if (tab != std::string::npos) {
+        message.clear();
+        status = DumpFile(input.c_str(), line.c_str() + tab + 1, message);
+      }
+      Answer(status, input, message);
+    }
+    line.clear();
+  }
+  const bool read = !std::ferror(list);
+  std::fclose(list);
+  if (!read) {
+    std::fprintf(stderr, "Cannot read %s\n", list_path);
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--list") return DumpList(argv[2]);
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: imgdump INPUT [OUTPUT]\n       imgdump --list LIST\n");
+    return 2;
+  }
+  std::string message;
+  const int status = DumpFile(argv[1], argc == 3 ? argv[2] : nullptr, message);
+  if (status != 0) std::fprintf(stderr, "%s\n", message.c_str());
+  return status;
 }
