@@ -3,7 +3,8 @@
 # there is no display, and one persistent Wine server for a whole run.
 #
 #   vestrel_wine_prefix   creates the prefix (once) in $VESTREL_BUILD_DIR/wine, with the pixel
-#                         density $VESTREL_WINE_DPI when that is set
+#                         density $VESTREL_WINE_DPI when that is set, as a copy of the template
+#                         in $VESTREL_BUILD_DIR/wine-template
 #   vestrel_xvfb_start    starts Xvfb and exports DISPLAY, unless a display is already set;
 #                         its screen is $VESTREL_XVFB_SCREEN (default 1024x768x24)
 #   vestrel_wine_start    starts a persistent Wine server for the prefix, unless one runs
@@ -22,39 +23,64 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 vestrel_xvfb_pid=
 vestrel_wine_started=
 
-# The prefix is ready when its stamp holds the checksum of the settings it was given; changed
-# settings are imported again into the existing prefix.
-vestrel_wine_prefix() {
-  local settings=$vestrel_root/tools/wine-settings.reg stamp=$WINEPREFIX/.vestrel-ready
-  local wanted
+# Every prefix starts as a copy of one template, made once with wineboot (which takes a dozen
+# seconds of Wine's own programs): the prefixes of the other screens and densities cost a copy.
+vestrel_wine_template=$VESTREL_BUILD_DIR/wine-template
+
+# Makes the template, or imports changed settings into it; the stamp holds the checksum of the
+# settings it was given.
+vestrel_wine_template() {
+  local settings=$vestrel_root/tools/wine-settings.reg
+  local template=$vestrel_wine_template stamp=$vestrel_wine_template/.vestrel-ready wanted
   wanted=$(sha1sum <"$settings")
+  [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
+  mkdir -p "$(dirname "$template")"
+  (
+    flock 9
+    [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
+    export WINEPREFIX=$template
+    local log=$template.log
+    if [[ ! -f $stamp ]]; then
+      echo "wine: creating the prefix template $template" >&2
+      rm -rf "$template"
+      # Output goes to a file: Wine's service processes keep the first program's output open.
+      wineboot -i </dev/null >"$log" 2>&1
+      # Debian's Wine does not find its own fonts.
+      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$template/drive_c/windows/Fonts/"
+    fi
+    wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
+    # The registry is on disk once the server has ended.
+    wineserver -w
+    echo "$wanted" >"$stamp"
+  ) 9>"$template.lock"
+}
+
+# The prefix is ready when its stamp holds the template's stamp and the density it was given.
+vestrel_wine_prefix() {
+  vestrel_wine_template || return 1
+  local stamp=$WINEPREFIX/.vestrel-ready wanted
+  wanted=$(<"$vestrel_wine_template/.vestrel-ready")
   [[ -n ${VESTREL_WINE_DPI:-} ]] && wanted+=" dpi=$VESTREL_WINE_DPI"
   [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
-    local log=$WINEPREFIX.log
-    if [[ ! -f $stamp ]]; then
-      echo "wine: creating the prefix $WINEPREFIX" >&2
-      rm -rf "$WINEPREFIX"
-      # Output goes to a file: Wine's service processes keep the first program's output open.
-      wineboot -i </dev/null >"$log" 2>&1
-      # Debian's Wine does not find its own fonts.
-      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
-    fi
-    wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
+    rm -rf "$WINEPREFIX"
+    # Shares the template's blocks where the file system can (a copy on write).
+    cp -a --reflink=auto "$vestrel_wine_template" "$WINEPREFIX"
+    rm -f "$stamp"
     if [[ -n ${VESTREL_WINE_DPI:-} ]]; then
       # The screen's pixel density, read by every program the server starts.
-      local key
+      local key log=$WINEPREFIX.log
+      : >"$log"
       for key in 'HKCU\Control Panel\Desktop' \
         'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
         wine reg add "$key" /v LogPixels /t REG_DWORD /d "$VESTREL_WINE_DPI" /f \
           </dev/null >>"$log" 2>&1
       done
+      wineserver -w
     fi
-    # The registry is on disk once the server has ended.
-    wineserver -w
     echo "$wanted" >"$stamp"
   ) 9>"$WINEPREFIX.lock"
 }
