@@ -152,7 +152,7 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-bool RegisterClasses(HINSTANCE instance) {
+bool RegisterDialogClasses(HINSTANCE instance) {
   WNDCLASSA dialog = {};
   dialog.lpfnWndProc = DialogProc;
   dialog.hInstance = instance;
@@ -169,7 +169,7 @@ bool RegisterClasses(HINSTANCE instance) {
 
 bool ShowErrorDialog(HINSTANCE instance, TDialogPage page, std::function<void()> open_contents,
                      int show) {
-  if (!RegisterClasses(instance)) return false;
+  if (!RegisterDialogClasses(instance)) return false;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
   RECT outer = {0, 0, kWidth, kHeight};
   AdjustWindowRect(&outer, style, FALSE);

@@ -129,7 +129,7 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-bool RegisterClasses(HINSTANCE instance) {
+bool RegisterReportClasses(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return true;
   WNDCLASSW top = {};
@@ -155,7 +155,7 @@ bool ShowReportContents(HINSTANCE instance, const TReportContents& contents, int
     SetForegroundWindow(g_report.top_level);
     return true;
   }
-  if (!RegisterClasses(instance)) return false;
+  if (!RegisterReportClasses(instance)) return false;
   g_report.pages = contents.Pages;
   if (g_report.pages.empty()) g_report.pages.emplace_back();
   g_report.shown = 0;
