@@ -7,8 +7,8 @@
 #   ./build.sh fuzz NAME SECONDS    build one libFuzzer target with clang and run it
 #
 # Each command first installs what is missing (tools/setup.sh, as root). Build folders live in
-# build/: native, asan, mingw, release, fuzz, plus deps (libjpeg and ISA-L for mingw) and wine
-# (the prefix).
+# build/: native, asan, mingw, release, fuzz, plus deps (libjpeg and ISA-L for mingw), wine (the
+# prefix) and wine-template (what every prefix is copied from).
 set -euo pipefail
 
 cd "$(dirname "$0")"
