@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gif_builder.h"
+#include "gif_fixtures.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 
@@ -14,6 +15,7 @@ namespace {
 using testing::Bytes;
 using testing::GifBuilder;
 using testing::Repeated;
+using testing::TableOf;
 
 const std::vector<uint32_t> kFourColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
 
@@ -367,11 +369,6 @@ TEST(ReadGIFBytes, PassesReadsToTheFilterAndRefusesLargeOnes) {
   }
   GIFReadFilter = nullptr;
   EXPECT_EQ(ReadGIFBytes(stream, buffer.data(), 65536), 65536);
-}
-
-TColorTable TableOf(const Bytes& rgb) {
-  TReadOnlyMemoryStream stream(rgb.data(), static_cast<int64_t>(rgb.size()));
-  return TColorTable(static_cast<int32_t>(rgb.size()), stream);
 }
 
 TEST(TColorTable, AnswersEntriesAndColoursAndChecksIndices) {

@@ -9,6 +9,7 @@
 #include "gif/GifScreenRender.h"
 #include "gif/QxTimer.h"
 #include "gif_builder.h"
+#include "gif_fixtures.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -22,25 +23,12 @@ namespace {
 
 using testing::Bytes;
 using testing::GifBuilder;
-
-const std::vector<uint32_t> kColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
-const TColor kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
-
-// Three frames: 4 x 2 red (delay 10), 2 x 2 green at (1, 0) (delay 3), 4 x 2 blue (no delay).
-Bytes ThreeFrames() {
-  return GifBuilder(4, 2, kColors)
-      .ControlExtension(10, 0, false)
-      .Image(0, 0, 4, 2, Bytes(8, 0))
-      .ControlExtension(3, 0, false)
-      .Image(1, 0, 2, 2, Bytes(4, 1))
-      .Image(0, 0, 4, 2, Bytes(8, 2))
-      .Finish();
-}
-
-void LoadBytes(TGIFImage& image, const Bytes& bytes) {
-  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-  image.LoadFromStream(stream);
-}
+using testing::kBlue;
+using testing::kColors;
+using testing::kGreen;
+using testing::kRed;
+using testing::LoadBytes;
+using testing::ThreeFrames;
 
 std::string ErrorOf(const std::function<void()>& action) {
   try {

@@ -6,6 +6,7 @@
 #include "gif/QxGifImg.h"
 #include "gif/QxTimer.h"
 #include "gif_builder.h"
+#include "gif_fixtures.h"
 #include "platform/bitmap.h"
 #include "platform/clock.h"
 #include "platform/palette.h"
@@ -16,31 +17,10 @@ namespace vestrel {
 namespace {
 
 using testing::Bytes;
-using testing::GifBuilder;
-
-const std::vector<uint32_t> kColors = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000};
-const TColor kGreen = RGB(0, 255, 0);
-
-// Three frames: 4 x 2 (delay 10), 2 x 2 green at (1, 0) (delay 3), 4 x 2 (no delay).
-Bytes ThreeFrames() {
-  return GifBuilder(4, 2, kColors)
-      .ControlExtension(10, 0, false)
-      .Image(0, 0, 4, 2, Bytes(8, 0))
-      .ControlExtension(3, 0, false)
-      .Image(1, 0, 2, 2, Bytes(4, 1))
-      .Image(0, 0, 4, 2, Bytes(8, 2))
-      .Finish();
-}
-
-void LoadBytes(TGIFImage& image, const Bytes& bytes) {
-  TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-  image.LoadFromStream(stream);
-}
-
-TColorTable TableOf(const Bytes& rgb) {
-  TReadOnlyMemoryStream stream(rgb.data(), static_cast<int64_t>(rgb.size()));
-  return TColorTable(static_cast<int32_t>(rgb.size()), stream);
-}
+using testing::kGreen;
+using testing::LoadBytes;
+using testing::TableOf;
+using testing::ThreeFrames;
 
 TEST(TColorTable, MakesAPaletteOfItsColoursOrOfTheSystemsFixedColours) {
   const int before = simulated_display::LivePaletteCount();
