@@ -35,6 +35,8 @@ namespace vestrel {
 namespace {
 
 constexpr DWORD kHoldMs = 5000;  // how long the helper holds the fault
+// Where the test does nothing while the fault is held, the helper hands it back sooner.
+constexpr DWORD kShortHoldMs = 500;
 constexpr DWORD kAccessViolation = 0xC0000005;
 
 std::string BackupPath() {
@@ -45,9 +47,9 @@ std::string MarkerPath() {
   return WindowsPath(VESTREL_AEDEBUG_MARKER);
 }
 
-std::string HelperCommand() {
+std::string HelperCommand(DWORD hold_ms = kHoldMs) {
   return "\"" + WindowsPath(VESTREL_AEDEBUG_HELPER) + "\" --marker \"" + MarkerPath() +
-         "\" --wait-ms " + std::to_string(kHoldMs) + " %ld %ld";
+         "\" --wait-ms " + std::to_string(hold_ms) + " %ld %ld";
 }
 
 std::string ReadFile(const std::string& path) {
@@ -195,7 +197,7 @@ TEST_F(FaultTestE2E, OnlyTheFaultingThreadEndsOnceTheSystemHandsTheFaultBack) {
 
 // The link's access key (Alt+T) starts the fault test as a click on it does.
 TEST_F(FaultTestE2E, TheLinksAccessKeyStartsTheFaultTest) {
-  TPostMortemDebugger debugger(HelperCommand(), BackupPath());
+  TPostMortemDebugger debugger(HelperCommand(kShortHoldMs), BackupPath());
   ASSERT_EQ(debugger.Error(), "");
   TVestrel vestrel;
   std::string error;
@@ -274,7 +276,7 @@ class TestDebugger {
 };
 
 TEST_F(FaultTestE2E, WithADebuggerAttachedTheDebuggerGetsTheFault) {
-  TPostMortemDebugger debugger(HelperCommand(), BackupPath());
+  TPostMortemDebugger debugger(HelperCommand(kShortHoldMs), BackupPath());
   ASSERT_EQ(debugger.Error(), "");
   TVestrel vestrel;
   std::string error;
