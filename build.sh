@@ -73,7 +73,6 @@ run_ctest() {
 # Windows tests need the Wine prefix, an X display and one Wine server for the whole run.
 test_mingw() {
   trap vestrel_wine_stop EXIT
-  trap 'exit 143' TERM
   vestrel_wine_prefix
   vestrel_xvfb_start
   vestrel_wine_start
@@ -146,62 +145,16 @@ count_tests() {
   echo "$passed passed, $failed failed, $skipped skipped"
 }
 
-# Runs a command at low priority: with only what the processes beside it leave of the machine.
-at_low_priority() {
-  renice -n 10 -p "$BASHPID" >/dev/null
-  "$@"
-}
-
-# The Windows phases, run in the background: their results go to a file, the count of failed
-# phases is the exit status.
-windows_phases() {
-  phase_results=() failed_phases=0
-  phase "wine prefix" vestrel_wine_prefix
-  if ((phase_status == 0)); then phase "wine tests" test_mingw; fi
-  printf '%s\n' "${phase_results[@]}" >"$build/windows-phases.results"
-  return "$failed_phases"
-}
-
-windows_pid=
-stop_windows_phases() {
-  if [[ -n $windows_pid ]]; then kill -TERM -- "-$windows_pid" 2>/dev/null || true; fi
-  windows_pid=
-}
-
-# The Windows tests spend much of their time waiting for Wine's windows and for time-outs
-# under test: they run in the background at normal priority, beside the ASan build and tests
-# at low priority, which take the processor time the Windows tests leave. Their output follows
-# once they have ended.
 cmd_test() {
   local logs=("$build/native.ctest.log" "$build/asan.ctest.log" "$build/mingw.ctest.log")
-  local windows_log=$build/windows-phases.log windows_status=0
-  rm -f "${logs[@]}" "$windows_log" "$build/windows-phases.results"
+  rm -f "${logs[@]}"
   phase "native build" build_native
   if ((phase_status == 0)); then phase "native tests" run_ctest "$build/native"; fi
+  phase "asan build" build_asan
+  if ((phase_status == 0)); then phase "asan tests" run_ctest "$build/asan"; fi
   phase "mingw build" build_mingw
-  if ((phase_status == 0)); then
-    echo
-    echo "==== wine prefix, wine tests: in the background (output in $windows_log until they end)"
-    trap stop_windows_phases EXIT
-    set -m # a process group of their own, so that an interrupted run ends them all
-    windows_phases >"$windows_log" 2>&1 &
-    windows_pid=$!
-    set +m
-  fi
-  phase "asan build" at_low_priority build_asan
-  if ((phase_status == 0)); then phase "asan tests" at_low_priority run_ctest "$build/asan"; fi
-  if [[ -n $windows_pid ]]; then
-    wait "$windows_pid" || windows_status=$?
-    windows_pid=
-    cat "$windows_log"
-    if [[ -f $build/windows-phases.results ]]; then
-      mapfile -t -O "${#phase_results[@]}" phase_results <"$build/windows-phases.results"
-      failed_phases=$((failed_phases + windows_status))
-    else
-      phase_results+=("$(printf '%-13s %7s  %s' "wine" "" "FAILED ($windows_status)")")
-      failed_phases=$((failed_phases + 1))
-    fi
-  fi
+  if ((phase_status == 0)); then phase "wine prefix" vestrel_wine_prefix; fi
+  if ((phase_status == 0)); then phase "wine tests" test_mingw; fi
 
   echo
   echo "==== Summary"
