@@ -74,6 +74,8 @@ vestrel_wine_prefix() {
       # The screen's pixel density, read by every program the server starts.
       local key log=$WINEPREFIX.log
       : >"$log"
+      # A server that ends as soon as its last program does (not three seconds later).
+      wineserver -p0
       for key in 'HKCU\Control Panel\Desktop' \
         'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
         wine reg add "$key" /v LogPixels /t REG_DWORD /d "$VESTREL_WINE_DPI" /f \
