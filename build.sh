@@ -145,16 +145,37 @@ count_tests() {
   echo "$passed passed, $failed failed, $skipped skipped"
 }
 
+# Makes the Wine prefix in the background: its output goes to wine-prefix.log, its exit status
+# to wine-prefix.status, for wait_for_wine_prefix (a phase's subshell cannot wait for it).
+make_wine_prefix() {
+  set +e
+  (set -e; vestrel_wine_prefix) >"$build/wine-prefix.log" 2>&1
+  echo $? >"$build/wine-prefix.status"
+}
+
+wait_for_wine_prefix() {
+  local pid=$1
+  while [[ ! -s $build/wine-prefix.status ]] && kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+  cat "$build/wine-prefix.log"
+  [[ -s $build/wine-prefix.status ]] || { echo "wine: making the prefix ended early" >&2; return 1; }
+  return "$(<"$build/wine-prefix.status")"
+}
+
 cmd_test() {
   local logs=("$build/native.ctest.log" "$build/asan.ctest.log" "$build/mingw.ctest.log")
-  rm -f "${logs[@]}"
+  rm -f "${logs[@]}" "$build/wine-prefix.status"
   phase "native build" build_native
   if ((phase_status == 0)); then phase "native tests" run_ctest "$build/native"; fi
   phase "asan build" build_asan
   if ((phase_status == 0)); then phase "asan tests" run_ctest "$build/asan"; fi
+  # Making the Wine prefix mostly waits on Wine's own programs starting: it runs beside the
+  # Windows build, and its phase is what is left of it after that build.
+  make_wine_prefix &
+  local prefix_pid=$!
   phase "mingw build" build_mingw
-  if ((phase_status == 0)); then phase "wine prefix" vestrel_wine_prefix; fi
-  if ((phase_status == 0)); then phase "wine tests" test_mingw; fi
+  local mingw_status=$phase_status
+  phase "wine prefix" wait_for_wine_prefix "$prefix_pid"
+  if ((mingw_status == 0 && phase_status == 0)); then phase "wine tests" test_mingw; fi
 
   echo
   echo "==== Summary"
