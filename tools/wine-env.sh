@@ -67,8 +67,11 @@ vestrel_wine_prefix() {
     flock 9
     [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
     rm -rf "$WINEPREFIX"
-    # Shares the template's blocks where the file system can (a copy on write).
+    # Shares the template's blocks where the file system can (a copy on write); the template
+    # does not change meanwhile.
+    flock -s 8
     cp -a --reflink=auto "$vestrel_wine_template" "$WINEPREFIX"
+    flock -u 8
     rm -f "$stamp"
     if [[ -n ${VESTREL_WINE_DPI:-} ]]; then
       # The screen's pixel density, read by every program the server starts.
@@ -84,7 +87,7 @@ vestrel_wine_prefix() {
       wineserver -w
     fi
     echo "$wanted" >"$stamp"
-  ) 9>"$WINEPREFIX.lock"
+  ) 9>"$WINEPREFIX.lock" 8>>"$vestrel_wine_template.lock"
 }
 
 vestrel_xvfb_start() {
