@@ -23,14 +23,7 @@ namespace {
 constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
 
 std::vector<std::string> ReportLines(int count) {
-  std::vector<std::string> lines{"Exception Information"};
-  for (int i = 1; i < count; ++i) {
-    char line[80];
-    std::snprintf(line, sizeof line, "Frame %05d: 0x%08X in practice-report.exe", i,
-                  0x401000 + i * 0x1c);
-    lines.push_back(line);
-  }
-  return lines;
+  return FrameLines("Exception Information", count, 5);
 }
 
 // The practice report showing lines, lines_per_page a page, and vestrel.exe with the report

@@ -75,16 +75,8 @@ std::string SystemAnsi(const std::string& text) {
   return out;
 }
 
-// Lines numbered from first on, the first being first_line.
 std::vector<std::string> ReportLines(const std::string& first_line, int count) {
-  std::vector<std::string> lines{first_line};
-  for (int i = 1; i < count; ++i) {
-    char line[80];
-    std::snprintf(line, sizeof line, "Frame %03d: 0x%08X in practice-report.exe", i,
-                  0x401000 + i * 0x1c);
-    lines.push_back(line);
-  }
-  return lines;
+  return FrameLines(first_line, count, 3);
 }
 
 TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartState) {

@@ -2,9 +2,21 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace vestrel {
+
+std::vector<std::string> FrameLines(const std::string& first_line, int count, int digits) {
+  std::vector<std::string> lines{first_line};
+  for (int i = 1; i < count; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Frame %0*d: 0x%08X in practice-report.exe", digits, i,
+                  0x401000 + i * 0x1c);
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count) {
   std::string text;

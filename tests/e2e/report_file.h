@@ -8,6 +8,10 @@
 
 namespace vestrel {
 
+// A report of count lines: first_line, then stack frame lines numbered from 1 with at least
+// digits digits.
+std::vector<std::string> FrameLines(const std::string& first_line, int count, int digits);
+
 // The first count lines, each followed by CR LF.
 std::string JoinedWithCrLf(const std::vector<std::string>& lines, size_t count);
 
