@@ -15,6 +15,14 @@ inline constexpr char kNoHandleText[] = "-";
 // What the Grab button says while a harvest runs.
 inline constexpr char kCancelCaption[] = "Cancel";
 
+// What the status line offers to do about its notice: a link after the text.
+enum class TStatusAction {
+  None,
+  Undo,                    // gives back the text the last Grab replaced
+  ScrollToTopAndGrab,      // scrolls the report to its top and grabs again
+  RestartAsAdministrator,  // starts Vestrel elevated with the same search texts
+};
+
 class TCaptureView {
  public:
   virtual ~TCaptureView() = default;
@@ -29,8 +37,10 @@ class TCaptureView {
   virtual void SetCopyBtnEnabled(bool enabled) = 0;
   // Adds text at the memo's end (a view may show it in portions, in order).
   virtual void AppendMemo1Text(const std::string& text) = 0;
-  // One line that says how a command went; empty: the window at rest.
-  virtual void SetStatusText(const std::string& text) = 0;
+  // One line that says how a command went (empty: the window at rest), and what it offers to do
+  // about it.
+  virtual void SetStatus(const std::string& text, TStatusAction action) = 0;
+  void SetStatusText(const std::string& text) { SetStatus(text, TStatusAction::None); }
   // While a harvest runs Grab says "Cancel", and Find Report, the search edits and the Test it
   // link take no input (the capture disables Copy itself); false gives them back.
   virtual void SetHarvesting(bool harvesting) = 0;
@@ -47,6 +57,7 @@ struct TCaptureViewState final : TCaptureView {
   std::string Memo1;
   bool CopyBtnEnabled = false;
   std::string Status;
+  TStatusAction StatusAction = TStatusAction::None;
   bool Harvesting = false;
 
   std::string RepEditText() const override { return RepEdit; }
@@ -58,7 +69,10 @@ struct TCaptureViewState final : TCaptureView {
   void SetMemo1Text(const std::string& text) override { Memo1 = text; }
   void SetCopyBtnEnabled(bool enabled) override { CopyBtnEnabled = enabled; }
   void AppendMemo1Text(const std::string& text) override { Memo1 += text; }
-  void SetStatusText(const std::string& text) override { Status = text; }
+  void SetStatus(const std::string& text, TStatusAction action) override {
+    Status = text;
+    StatusAction = action;
+  }
   void SetHarvesting(bool harvesting) override { Harvesting = harvesting; }
 };
 

@@ -47,9 +47,9 @@ class TSimulatedFormView final : public TMainFormView {
     Log.push_back("Memo1+=" + text);
     State.Memo1 += text;
   }
-  void SetStatusText(const std::string& text) override {
+  void SetStatus(const std::string& text, TStatusAction action) override {
     Log.push_back("Status=" + text);
-    State.Status = text;
+    State.SetStatus(text, action);
   }
   void SetHarvesting(bool harvesting) override {
     Log.push_back(std::string("Harvesting ") + (harvesting ? "on" : "off"));

@@ -600,7 +600,8 @@ void TMainWindow::AppendMemo1Text(const std::string& text) {
   if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
 }
 
-void TMainWindow::SetStatusText(const std::string& text) {
+void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {
+  status_action_ = action;
   SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
 }
 

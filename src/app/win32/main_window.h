@@ -48,7 +48,7 @@ class TMainWindow final : public TMainFormView {
   void SetMemo1Text(const std::string& text) override;
   void SetCopyBtnEnabled(bool enabled) override;
   void AppendMemo1Text(const std::string& text) override;
-  void SetStatusText(const std::string& text) override;
+  void SetStatus(const std::string& text, TStatusAction action) override;
   void SetHarvesting(bool harvesting) override;
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
@@ -106,6 +106,7 @@ class TMainWindow final : public TMainFormView {
   HWND credit_panel_ = nullptr;
   HWND content_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
+  TStatusAction status_action_ = TStatusAction::None;  // what the status line offers
   std::unique_ptr<THarvestWorker> worker_;
   std::string memo_waiting_;  // text for the memo's end, not yet added
   bool memo_portion_posted_ = false;
