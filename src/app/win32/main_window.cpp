@@ -159,7 +159,7 @@ bool TMainWindow::Create() {
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
   form_->Capture().SetHarvestStarter(
       [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
-  form_->Capture().SetCancelClickGuardMs(GetDoubleClickTime());
+  form_->Capture().SetDoubleClickMs(GetDoubleClickTime());
 
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
