@@ -230,7 +230,7 @@ TEST(DpiE2E, WindowAndControlsFollowTheScaledDesign) {
         },
         10000);
     std::printf("%s at %d dpi: %zu of %zu pixels as the reference scaling (within %d)\n",
-                picture.resource, g_dpi, kReferenceScalingTolerance, equal, compared);
+                picture.resource, g_dpi, equal, compared, kReferenceScalingTolerance);
     // The picture covers the control as far as it reaches, as at 96 dpi.
     EXPECT_EQ(shown_width, std::min(width, ScaleToDpi(design.GetWidth(), g_dpi)));
     EXPECT_GE(equal * 100, compared * 99) << picture.resource;
