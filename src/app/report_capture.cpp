@@ -47,6 +47,7 @@ std::string GroupedNumber(int64_t value) {
 }
 
 void TReportCapture::LocateReport() {
+  clicked_ = false;
   text_shown_ = false;
   undo_text_.reset();
   view_.SetStatusText("");
@@ -116,6 +117,7 @@ void TReportCapture::HarvestReport() {
 }
 
 void TReportCapture::CopyGrabbedText() {
+  clicked_ = false;
   if (!vestrel::CopyGrabbedText(windows_, grabbed_text_)) {
     view_.SetStatusText("Nothing to copy: the clipboard keeps what it held.");
     return;
@@ -126,6 +128,7 @@ void TReportCapture::CopyGrabbedText() {
 
 void TReportCapture::Undo() {
   if (!CanUndo()) return;
+  clicked_ = false;
   grabbed_text_ = std::move(*undo_text_);
   undo_text_.reset();
   text_shown_ = true;
@@ -137,6 +140,7 @@ void TReportCapture::Undo() {
 
 void TReportCapture::ScrollToTopAndGrab() {
   if (run_ || !found_) return;
+  clicked_ = false;
   const std::string& start = search_.ReportStart;
   // Home is the key that a scroll bar itself turns into "to the top".
   const bool answered = windows_

@@ -37,8 +37,9 @@ class TReportCapture {
   // it stopped to the status line.
   void LocateReport();
   // A click on Grab: starts a harvest, or cancels the one that runs. A click within the
-  // double-click time of the click before (the second of a double click) does nothing, whether
-  // the harvest the first click started still runs or has ended already.
+  // double-click time of the click on Grab before (the second of a double click) does nothing,
+  // whether the harvest the first click started still runs or has ended already; another
+  // command in between makes it a click of its own.
   void ClickGrab();
   // Grab: meant to run only when LocateReport enabled it. Without a starter the harvest runs to
   // its end here; with one it runs there, and the view shows the harvesting state until
@@ -89,7 +90,7 @@ class TReportCapture {
   THarvestLimits limits_;
   THarvestStarter starter_;
   uint32_t double_click_ms_ = 0;
-  // The last click on Grab.
+  // The last click on Grab, unless another command came after it.
   bool clicked_ = false;
   uint32_t click_ticks_ = 0;
 

@@ -357,6 +357,13 @@ TEST_F(SteppedHarvest, TheSecondClickOfADoubleClickStartsNothingAfterAShortHarve
   ASSERT_TRUE(capture.Harvesting());
   RunToEnd();
   EXPECT_EQ(capture.GrabbedText(), "page 3\r\n");
+
+  // So is a click after another command, however soon: Undo, then Grab 100 ms later.
+  capture.Undo();
+  ASSERT_EQ(capture.GrabbedText(), whole);
+  simulated_clock::Advance(100);
+  capture.ClickGrab();
+  EXPECT_TRUE(capture.Harvesting());
 }
 
 TEST_F(SteppedHarvest, AnExceptionInTheRunLeavesTheTextTheMemoAndCopyAsTheyWere) {
