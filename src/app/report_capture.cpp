@@ -158,6 +158,7 @@ void TReportCapture::ScrollToTopAndGrab() {
 }
 
 void TReportCapture::CancelHarvest() {
+  clicked_ = false;
   if (run_) run_->Cancel();
 }
 

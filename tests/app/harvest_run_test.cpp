@@ -358,9 +358,15 @@ TEST_F(SteppedHarvest, TheSecondClickOfADoubleClickStartsNothingAfterAShortHarve
   RunToEnd();
   EXPECT_EQ(capture.GrabbedText(), "page 3\r\n");
 
-  // So is a click after another command, however soon: Undo, then Grab 100 ms later.
+  // So is a click after another command, however soon: Undo, then Grab 100 ms later; Esc,
+  // then Grab.
   capture.Undo();
   ASSERT_EQ(capture.GrabbedText(), whole);
+  simulated_clock::Advance(100);
+  capture.ClickGrab();
+  EXPECT_TRUE(capture.Harvesting());
+  capture.CancelHarvest();
+  RunToEnd();
   simulated_clock::Advance(100);
   capture.ClickGrab();
   EXPECT_TRUE(capture.Harvesting());

@@ -168,8 +168,9 @@ TEST(KeyboardE2E, CharactersOfAnyScriptReachTheSearchEditsAndFindAReportTitledIn
   ASSERT_TRUE(PressKey(c.Main, VK_RETURN));
   EXPECT_TRUE(WaitUntil([&] { return Text(c.TopLevEdit) == HandleText(report); }, 10000))
       << Text(c.TopLevEdit);
+  // The search may still be under way (the handle edits answer meanwhile).
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.ScrollerEdit) != "-"; }, 10000));
   EXPECT_NE(Text(c.StaticWndEdit), "-");
-  EXPECT_NE(Text(c.ScrollerEdit), "-");
 }
 
 // The bottom panel's pixels on the screen.
