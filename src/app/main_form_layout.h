@@ -58,6 +58,8 @@ constexpr int32_t kContentHeight = 621;
 constexpr int32_t kCreditPanelHeight = 32;
 constexpr char kCreditText[] = "Vestrel 1.0: the whole error report, ready to paste";
 constexpr TFontStyle kCreditFont{"Verdana", 13, true};
+// A status text too long for one line in the credit font takes two in this one.
+constexpr TFontStyle kStatusCompactFont{"Verdana", 11};
 // The link after the status text (what the notice offers to do), and the room between them.
 constexpr TFontStyle kStatusLinkFont{"Verdana", 13, false, false, true};
 constexpr int32_t kStatusLinkGap = 8;

@@ -46,6 +46,50 @@ RECT PanelInside(HWND window, const TPanelLook& look) {
   return rect;
 }
 
+// Where and how a panel's caption goes: on one line in the panel's font when it fits, else in
+// up to two lines of the compact font (when the look has one), cut with an ellipsis beyond.
+struct TCaptionLayout {
+  RECT Rect;
+  HFONT Font;
+  UINT Format;
+};
+
+TCaptionLayout LayOutCaption(HWND window, HDC dc, const TPanelLook& look) {
+  const RECT inside = PanelInside(window, look);
+  const std::wstring text = WideText(look.Caption);
+  HFONT font = look.Font ? look.Font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const int room =
+      std::max(0, static_cast<int>(inside.right - inside.left) - std::max(0, look.TrailingWidth));
+  const auto measure = [&](HFONT with, UINT format, int width) {
+    RECT measured{0, 0, width, 0};
+    HGDIOBJ old = SelectObject(dc, with);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+              format | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    return measured;
+  };
+  TCaptionLayout layout{inside, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS};
+  int width = static_cast<int>(measure(font, DT_SINGLELINE, 0).right);
+  if (width > room && look.CompactFont) {
+    const RECT lines = measure(look.CompactFont, DT_WORDBREAK, room);
+    const int height = static_cast<int>(inside.bottom - inside.top);
+    if (lines.bottom <= height) {
+      layout.Font = look.CompactFont;
+      layout.Format = DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS;
+      layout.Rect.top = inside.top + (height - lines.bottom) / 2;
+      layout.Rect.bottom = layout.Rect.top + lines.bottom;
+      width = std::min(static_cast<int>(lines.right), room);
+    }
+  }
+  if (look.TrailingWidth > 0) {
+    // The caption and the room after it, centred together.
+    width = std::min(width, room);
+    layout.Rect.left = inside.left + (room - width) / 2;
+    layout.Rect.right = layout.Rect.left + width;
+  }
+  return layout;
+}
+
 void PaintPanel(HWND window, const TPanelLook& look) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -56,13 +100,13 @@ void PaintPanel(HWND window, const TPanelLook& look) {
   InflateRect(&rect, -look.BorderWidth, -look.BorderWidth);
   DrawBevel(dc, rect, look.Inner);
   if (!look.Caption.empty()) {
-    HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
+    TCaptionLayout caption = LayOutCaption(window, dc, look);
+    HGDIOBJ old = SelectObject(dc, caption.Font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    RECT caption = PanelCaptionRect(window, look);
     const std::wstring text = WideText(look.Caption);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption.Rect,
+              caption.Format | DT_NOPREFIX);
     SelectObject(dc, old);
   }
   EndPaint(window, &paint);
@@ -192,21 +236,12 @@ void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption) {
 }
 
 RECT PanelCaptionRect(HWND panel, const TPanelLook& look) {
+  if (look.Caption.empty()) return PanelInside(panel, look);
   RECT rect = PanelInside(panel, look);
-  if (look.TrailingWidth <= 0 || look.Caption.empty()) return rect;
-  RECT measured{0, 0, 0, 0};
   if (HDC dc = GetDC(panel)) {
-    HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
-    const std::wstring text = WideText(look.Caption);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
-              DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
+    rect = LayOutCaption(panel, dc, look).Rect;
     ReleaseDC(panel, dc);
   }
-  const int room = std::max(0, static_cast<int>(rect.right - rect.left) - look.TrailingWidth);
-  const int width = std::min(static_cast<int>(measured.right), room);
-  rect.left += (room - width) / 2;
-  rect.right = rect.left + width;
   return rect;
 }
 

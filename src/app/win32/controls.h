@@ -24,6 +24,8 @@ struct TPanelLook {
   int BorderWidth = 0;
   std::string Caption;  // UTF-8
   HFONT Font = nullptr;
+  // A smaller font for a caption too long for one line, which then takes two.
+  HFONT CompactFont = nullptr;
   // Room kept after the caption for a control placed there; the caption and the room are
   // centred together.
   int TrailingWidth = 0;

@@ -222,6 +222,7 @@ bool TMainWindow::CreateControls() {
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
 
   credit_look_.Font = FontOf(kCreditFont);
+  credit_look_.CompactFont = FontOf(kStatusCompactFont);
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
   // Tab reaches the status line's link in it.
   credit_panel_ =
@@ -373,6 +374,7 @@ void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
   dpi_ = dpi;
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(kFormFont)), FALSE);
   credit_look_.Font = FontOf(kCreditFont);
+  credit_look_.CompactFont = FontOf(kStatusCompactFont);
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
   const TPoint content = ContentSizeAt(dpi_);
   SetWindowPos(content_, nullptr, 0, 0, content.X, content.Y,
