@@ -75,6 +75,7 @@ void TReportCapture::FinishHarvest() {
   }
   THarvest harvest = run->TakeResult();
   grabbed_text_ = std::move(harvest.Text);
+  grabbed_time_ = LocalTimeNow();
   if (!streamed) view_.SetMemo1Text(grabbed_text_);
   copy_enabled_ = true;
   view_.SetCopyBtnEnabled(true);

@@ -12,6 +12,7 @@
 #include "app/capture_view.h"
 #include "app/report_harvester.h"
 #include "app/report_locator.h"
+#include "platform/local_time.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -59,6 +60,8 @@ class TReportCapture {
   const TReportSearch& Search() const { return search_; }
   // The result of the last completed harvest; empty at start, kept by Find Report.
   const std::string& GrabbedText() const { return grabbed_text_; }
+  // When the last harvest completed, in local time.
+  const TLocalTime& GrabbedTime() const { return grabbed_time_; }
   void SetHarvestLimits(const THarvestLimits& limits) { limits_ = limits; }
   void SetHarvestStarter(THarvestStarter starter) { starter_ = std::move(starter); }
   void SetCancelClickGuardMs(uint32_t guard_ms) { cancel_guard_ms_ = guard_ms; }
@@ -68,6 +71,7 @@ class TReportCapture {
   TCaptureView& view_;
   TReportSearch search_;
   std::string grabbed_text_;
+  TLocalTime grabbed_time_;
   THarvestLimits limits_;
   THarvestStarter starter_;
   uint32_t cancel_guard_ms_ = 0;

@@ -35,7 +35,7 @@ constexpr size_t kMaxFolderBytes = 8 * 1024;
 // Window coordinates and sizes: what a window system of 16-bit coordinates can place.
 constexpr int32_t kMinWindowCoordinate = -32768;
 constexpr int32_t kMaxWindowCoordinate = 32767;
-constexpr int32_t kMinWindowSize = 1;
+constexpr int32_t kMinWindowSize = 100;  // smaller than any window one can use
 constexpr int32_t kMaxWindowSize = 32767;
 
 // The problem of a file past kMaxSettingsFileBytes, which is not read at all.

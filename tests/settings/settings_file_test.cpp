@@ -27,7 +27,7 @@ TEST(SettingsFile, LivesInItsOwnFolderWhichTheFirstWriteMakes) {
 
   TSettings settings;
   settings.ReportTitle = "Title";
-  settings.WindowBounds = TRect{1, 2, 3, 4};
+  settings.WindowBounds = TRect{1, 2, 601, 402};
   ASSERT_TRUE(WriteSettingsFile(path, settings).Written);
   EXPECT_EQ(app_data.Names(), std::set<std::string>{"Vestrel"});
   const TSettingsRead read = ReadSettingsFile(path);

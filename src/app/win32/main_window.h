@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Vestrel1.h"
@@ -52,6 +53,10 @@ class TMainWindow final : public TMainFormView {
   void SetHarvesting(bool harvesting) override;
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
+  TRect RestoredBoundsRect() const override;
+  void SetSearchTexts(const std::string& title, const std::string& start) override;
+  std::optional<std::string> AskSaveFileName(const std::string& folder,
+                                             const std::string& name) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -98,6 +103,7 @@ class TMainWindow final : public TMainFormView {
   TPanelLook content_look_;
   TPanelLook frame_look_;
   TScrollBox scroll_box_;
+  std::unique_ptr<TSettingsKeeper> settings_;  // before the form, which uses it
   std::unique_ptr<TForm3> form_;
   std::map<std::string, HWND> controls_;
   std::map<std::string, std::unique_ptr<TBitmap>> scaled_pictures_;
