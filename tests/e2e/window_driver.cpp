@@ -222,6 +222,13 @@ bool PressAltKey(HWND window, char letter) {
                    KeyInput(VK_MENU, 0, KEYEVENTF_KEYUP)});
 }
 
+bool PressCtrlKey(HWND window, char letter) {
+  const WORD key = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  return BringToFront(window) &&
+         SendKeys({KeyInput(VK_CONTROL, 0, 0), KeyInput(key, 0, 0),
+                   KeyInput(key, 0, KEYEVENTF_KEYUP), KeyInput(VK_CONTROL, 0, KEYEVENTF_KEYUP)});
+}
+
 bool PressKey(HWND window, WORD virtual_key) {
   return BringToFront(window) &&
          SendKeys({KeyInput(virtual_key, 0, 0), KeyInput(virtual_key, 0, KEYEVENTF_KEYUP)});

@@ -426,6 +426,12 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
+      // Not from under the Save dialog, which still uses the window and the form: once it is
+      // done.
+      if (in_save_dialog_) {
+        close_pending_ = true;
+        return 0;
+      }
       // No thread may go on sending to the report window: the harvest ends (within one
       // message's limit) before the window goes.
       if (worker_) worker_->Stop();
@@ -676,7 +682,14 @@ void TMainWindow::SetSearchTexts(const std::string& title, const std::string& st
 
 std::optional<std::string> TMainWindow::AskSaveFileName(const std::string& folder,
                                                         const std::string& name) {
-  return ShowSaveDialog(window_, folder, name);
+  in_save_dialog_ = true;
+  std::optional<std::string> path = ShowSaveDialog(window_, folder, name);
+  in_save_dialog_ = false;
+  if (close_pending_) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace vestrel

@@ -114,7 +114,9 @@ class TMainWindow final : public TMainFormView {
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   TStatusAction status_action_ = TStatusAction::None;  // what the status line offers
   std::unique_ptr<THarvestWorker> worker_;
-  std::string memo_waiting_;  // text for the memo's end, not yet added
+  bool in_save_dialog_ = false;  // the Save dialog's own message loop runs
+  bool close_pending_ = false;   // WM_CLOSE came meanwhile: the window closes after the dialog
+  std::string memo_waiting_;     // text for the memo's end, not yet added
   bool memo_portion_posted_ = false;
 };
 
