@@ -12,9 +12,9 @@ namespace vestrel {
 
 namespace {
 
-// What CreateFileW and the others take without the "\\?\" form: MAX_PATH less the terminating
-// zero.
-constexpr size_t kClassicPathLimit = MAX_PATH - 1;
+// The longest path every call takes without the "\\?\" form: CreateDirectoryW's, which keeps
+// room for an 8.3 file name (MAX_PATH - 12, less the terminating zero).
+constexpr size_t kClassicPathLimit = MAX_PATH - 13;
 
 // path in UTF-16; beyond the classic limit as a full path in the "\\?\" form, which lifts it
 // (such a path must be absolute and use backslashes, which GetFullPathNameW gives).
