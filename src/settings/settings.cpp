@@ -211,7 +211,7 @@ class TParser {
     if (problems.size() < kMaxProblems)
       problems.push_back(std::move(problem));
     else if (problems.size() == kMaxProblems)
-      problems.push_back("more");
+      problems.push_back("and more");
   }
 
  private:

@@ -203,7 +203,7 @@ TEST(Settings, ManyProblemsAreSummedUp) {
   const TSettingsRead read = ParseSettings(bytes);
   EXPECT_EQ(read.State, TSettingsState::Damaged);
   EXPECT_LE(read.Problems.size(), 9u);
-  EXPECT_EQ(read.Problems.back(), "more");
+  EXPECT_EQ(read.Problems.back(), "and more");
 }
 
 }  // namespace
