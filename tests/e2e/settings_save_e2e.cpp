@@ -298,5 +298,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--immutable-target") == 0)
       vestrel::g_immutable_target = vestrel::WindowsPath(argv[i + 1]);
   }
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // What the tests left is no one's remembered settings.
+  DeleteFileW(vestrel::WidePath(vestrel::PrefixSettingsFile()).c_str());
+  return result;
 }
