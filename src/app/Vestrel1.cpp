@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "app/report_save.h"
 #include "app/window_placement.h"
+#include "platform/file_writer.h"
+#include "platform/user_folders.h"
 
 namespace vestrel {
 
@@ -16,15 +19,16 @@ TForm3::TForm3(TMainFormView& view, TWindowSystem& windows, const TScreenMetrics
 
 void TForm3::FormCreate() {
   ResetFound();
+  LoadSettings();
   LoadPictures();
-  const TRect bounds = view_.BoundsRect();
-  view_.SetBoundsRect(PlaceMainWindow(screen_, bounds.Width(), bounds.Height()));
+  view_.SetBoundsRect(StartBounds());
 }
 
 void TForm3::Button1Click() {
   if (Harvesting()) return;
   ResetFound();
   capture_.LocateReport();
+  RememberSearch();
 }
 
 void TForm3::GrabBtnClick() {
@@ -66,6 +70,27 @@ void TForm3::UndoKey() {
   capture_.Undo();
 }
 
+void TForm3::DefaultsLinkClick() {
+  if (Harvesting()) return;
+  view_.SetSearchTexts(kDefaultReportTitle, kDefaultReportStart);
+}
+
+void TForm3::SaveBtnClick() {
+  if (Harvesting()) return;
+  const std::string last_folder =
+      settings_ ? settings_->Settings().SaveFolder.value_or(std::string()) : std::string();
+  const std::optional<std::string> path = view_.AskSaveFileName(
+      SaveDialogFolder(last_folder, DocumentsFolder()), ReportFileName(capture_.GrabbedTime()));
+  if (!path) return;
+  const TSaveOutcome outcome = SaveReport(*path, GrabbedText());
+  view_.SetStatusText(outcome.Status);
+  if (outcome.Saved && settings_) settings_->RememberSaveFolder(FolderOf(*path));
+}
+
+void TForm3::FormClose() {
+  if (settings_) settings_->RememberWindowBounds(view_.RestoredBoundsRect());
+}
+
 void TForm3::ResetFound() {
   view_.SetGrabBtnEnabled(false);
   view_.SetTopLevEditText(kNoHandleText);
@@ -77,6 +102,36 @@ void TForm3::ResetFound() {
 
 TPoint TForm3::GetAvailScreenSize() const {
   return vestrel::GetAvailScreenSize(screen_);
+}
+
+void TForm3::LoadSettings() {
+  if (!settings_) return;
+  const std::string notice = settings_->Load();
+  ShowRememberedSearchTexts();
+  if (!notice.empty()) view_.SetStatusText(notice);
+}
+
+void TForm3::ShowRememberedSearchTexts() {
+  const TSettings& settings = settings_->Settings();
+  if (settings.ReportTitle || settings.ReportStart)
+    view_.SetSearchTexts(settings.ReportTitle.value_or(kDefaultReportTitle),
+                         settings.ReportStart.value_or(kDefaultReportStart));
+}
+
+TRect TForm3::StartBounds() const {
+  if (settings_ && settings_->Settings().WindowBounds) {
+    const std::optional<TRect> placed =
+        PlaceRememberedWindow(*settings_->Settings().WindowBounds, screen_.MonitorWorkAreas());
+    if (placed) return *placed;
+  }
+  const TRect bounds = view_.BoundsRect();
+  return PlaceMainWindow(screen_, bounds.Width(), bounds.Height());
+}
+
+void TForm3::RememberSearch() {
+  const TReportSearch& search = Search();
+  if (settings_ && search.TopLevelWnd != 0)
+    settings_->RememberSearch(search.ReportTitle, search.ReportStart);
 }
 
 void TForm3::LoadPictures() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/capture_view.h"
@@ -13,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/types.h"
 #include "platform/window_system.h"
+#include "settings/settings_keeper.h"
 
 namespace vestrel {
 
@@ -23,6 +25,16 @@ class TMainFormView : public TCaptureView {
   virtual TRect BoundsRect() const = 0;
   // Moves and sizes the window in one step.
   virtual void SetBoundsRect(const TRect& bounds) = 0;
+  // The bounds the window has when neither minimised nor maximised: what is kept for the next
+  // run.
+  virtual TRect RestoredBoundsRect() const = 0;
+  // Puts texts into the two search edits.
+  virtual void SetSearchTexts(const std::string& title, const std::string& start) = 0;
+  // The system's Save dialog, opening in folder (empty: the system's choice) with name offered
+  // and the text files filter; it asks before a file is replaced. The chosen path, or nullopt
+  // when the user cancelled.
+  virtual std::optional<std::string> AskSaveFileName(const std::string& folder,
+                                                     const std::string& name) = 0;
 };
 
 class TForm3 {
@@ -35,9 +47,10 @@ class TForm3 {
   TForm3(const TForm3&) = delete;
   TForm3& operator=(const TForm3&) = delete;
 
-  // The form's creation: resets the shown state, loads the instruction pictures and fits the
-  // window to the screen, centred. An exception from the pictures (a missing resource, a
-  // damaged picture) ends it there: the pictures loaded before stay, the window is not fitted.
+  // The form's creation: resets the shown state, reads the settings, loads the instruction
+  // pictures and places the window (where it was last time, else fitted to the screen and
+  // centred). An exception from the pictures (a missing resource, a damaged picture) ends it
+  // there: the pictures loaded before stay, the window is not placed.
   void FormCreate();
   // Find Report.
   void Button1Click();
@@ -55,6 +68,16 @@ class TForm3 {
   void StatusLinkClick(TStatusAction action);
   // Ctrl+Z: gives back the text the last Grab replaced, when it offers that.
   void UndoKey();
+  // Defaults: the design texts back into the two search edits.
+  void DefaultsLinkClick();
+  // Save: GrabbedText to a file the user chooses.
+  void SaveBtnClick();
+  // The window closes: its place is kept for the next run.
+  void FormClose();
+
+  // The settings kept between runs: read by FormCreate, written as they change. Without them
+  // (tests) nothing is read or written. settings must outlive the form.
+  void UseSettings(TSettingsKeeper& settings) { settings_ = &settings; }
   // While a harvest runs, every command but Cancel does nothing: none waits to run after it.
   bool Harvesting() const { return capture_.Harvesting(); }
 
@@ -77,6 +100,15 @@ class TForm3 {
   // The creation's picture step: "SShot", "SShotPre1" and "SShotPre2", in this order, into the
   // bitmaps of SShot, ImagePre1 and ImagePre2.
   void LoadPictures();
+  // The creation's settings step: reads the file, puts the remembered search texts into the
+  // edits and says in the status line what of the file could not be used.
+  void LoadSettings();
+  void ShowRememberedSearchTexts();
+  // Where the window starts: its remembered place brought onto today's monitors, or else cut
+  // to the screen and centred.
+  TRect StartBounds() const;
+  // After Find Report: a search that found a report window is kept for the next run.
+  void RememberSearch();
 
   TMainFormView& view_;
   const TScreenMetrics& screen_;
@@ -86,6 +118,7 @@ class TForm3 {
   TBitmap sshot_;
   TBitmap image_pre1_;
   TBitmap image_pre2_;
+  TSettingsKeeper* settings_ = nullptr;
 };
 
 }  // namespace vestrel

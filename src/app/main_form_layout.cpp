@@ -16,6 +16,7 @@ constexpr TFontStyle kBold12{"Verdana", 12, true};
 constexpr TFontStyle kPlain11{"Verdana", 11};
 constexpr TFontStyle kItalic12{"Verdana", 12, false, true};
 constexpr TFontStyle kLink13{"Verdana", 13, false, true, true};
+constexpr TFontStyle kLink11{"Verdana", 11, false, false, true};
 constexpr TFontStyle kMemoFont{"Courier New", 11};
 
 constexpr TRect At(int32_t left, int32_t top, int32_t width = 0, int32_t height = 0) {
@@ -59,6 +60,8 @@ const std::vector<TControlRow>& MainFormControls() {
       {"Label3", K::Label, nullptr, At(294, 198, 55, 26), "&Start of error text", kPlain11,
        TTextAlign::Right, true},
       {"RepStartEdit", K::Edit, nullptr, At(360, 199, 169, 24), "Exception Information", kFormFont},
+      // Under the start edit's right end, above the "Test it" line.
+      {"DefaultsLink", K::LinkLabel, nullptr, At(476, 225), "&Defaults", kLink11},
       {"Label7", K::Label, nullptr, At(72, 242), kTestHint, kItalic12},
       {"Label8", K::LinkLabel, nullptr, At(437, 241), "Test it", kLink13},
       {"Bevel1", K::Bevel, nullptr, At(42, 259, 449, kBevelHeight), "", kFormFont},
@@ -75,6 +78,9 @@ const std::vector<TControlRow>& MainFormControls() {
        false, false},
       {"Memo1", K::Memo, nullptr, At(19, 462, 508, 117), "", kMemoFont},
       {"CopyBtn", K::Button, nullptr, At(160, 588, 230, 25), "&Copy", kBold13, TTextAlign::Left,
+       false, false},
+      // Beside Copy, up to the memo's right edge.
+      {"SaveBtn", K::Button, nullptr, At(400, 588, 127, 25), "Sa&ve...", kBold13, TTextAlign::Left,
        false, false},
   };
   return controls;

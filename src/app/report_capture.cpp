@@ -200,6 +200,7 @@ void TReportCapture::FinishHarvest() {
   undo_text_.reset();
   if (!notice.empty() && !earlier.empty() && earlier != grabbed_text_)
     undo_text_ = std::move(earlier);
+  grabbed_time_ = LocalTimeNow();
   if (!streamed) view_.SetMemo1Text(grabbed_text_);
   text_shown_ = true;
   view_.SetCopyBtnEnabled(!grabbed_text_.empty());

@@ -13,6 +13,7 @@
 #include "app/capture_view.h"
 #include "app/report_harvester.h"
 #include "app/report_locator.h"
+#include "platform/local_time.h"
 #include "platform/window_system.h"
 
 namespace vestrel {
@@ -72,6 +73,8 @@ class TReportCapture {
   const TReportSearch& Search() const { return search_; }
   // The result of the last completed harvest; empty at start, kept by Find Report.
   const std::string& GrabbedText() const { return grabbed_text_; }
+  // When the last harvest completed, in local time.
+  const TLocalTime& GrabbedTime() const { return grabbed_time_; }
   void SetHarvestLimits(const THarvestLimits& limits) { limits_ = limits; }
   void SetHarvestStarter(THarvestStarter starter) { starter_ = std::move(starter); }
   // The system's double-click time; 0 (the default) takes every click.
@@ -87,6 +90,7 @@ class TReportCapture {
   bool found_ = false;  // the last Find Report found all three windows
   std::string grabbed_text_;
   std::optional<std::string> undo_text_;
+  TLocalTime grabbed_time_;
   THarvestLimits limits_;
   THarvestStarter starter_;
   uint32_t double_click_ms_ = 0;

@@ -29,9 +29,9 @@ TEST(MainFormLayout, FocusOrder) {
   std::vector<std::string> names;
   for (const TControlRow* row : TabOrder())
     names.push_back(row->Name);
-  const std::vector<std::string> expected{"RepEdit",    "RepStartEdit",  "Button1",
-                                          "TopLevEdit", "StaticWndEdit", "ScrollerEdit",
-                                          "GrabBtn",    "Memo1",         "CopyBtn"};
+  const std::vector<std::string> expected{"RepEdit",       "RepStartEdit", "Button1", "TopLevEdit",
+                                          "StaticWndEdit", "ScrollerEdit", "GrabBtn", "Memo1",
+                                          "CopyBtn",       "SaveBtn"};
   EXPECT_EQ(names, expected);
 }
 
@@ -76,6 +76,7 @@ TEST(MainFormLayout, ImagesSitInsideTheirFramesBevelsAndBorder) {
 TEST(MainFormLayout, StartStateAndLooksOfTheCommandControls) {
   EXPECT_FALSE(FindControlSpec("GrabBtn")->Enabled);
   EXPECT_FALSE(FindControlSpec("CopyBtn")->Enabled);
+  EXPECT_FALSE(FindControlSpec("SaveBtn")->Enabled);
   EXPECT_TRUE(FindControlSpec("Button1")->Enabled);
   for (const char* name : {"TopLevEdit", "StaticWndEdit", "ScrollerEdit"}) {
     EXPECT_EQ(FindControlSpec(name)->Kind, TControlKind::ReadOnlyEdit) << name;
@@ -125,6 +126,8 @@ TEST(MainFormLayout, CommandsAndSearchCaptionsHaveTheirOwnAccessKeys) {
       {"Button1", "Find Report", 'f'},
       {"GrabBtn", "Grab", 'g'},
       {"CopyBtn", "Copy", 'c'},
+      {"SaveBtn", "Save...", 'v'},
+      {"DefaultsLink", "Defaults", 'd'},
       {"Label1", "Error Report Contents Title", 'e'},
       {"Label3", "Start of error text", 's'},
       {"Label7", "To test the program click \"test it\" and do necessary actions", 't'},
@@ -169,6 +172,7 @@ TEST(MainFormLayout, LayoutAt144Dpi) {
       {"RepEdit", {144, 299, 144 + 266, 299 + 36}},
       {"Label3", {441, 297, 441 + 83, 297 + 39}},
       {"RepStartEdit", {540, 299, 540 + 254, 299 + 36}},
+      {"DefaultsLink", {714, 338, 714, 338}},
       {"Label7", {108, 363, 108, 363}},
       {"Label8", {656, 362, 656, 362}},
       {"Bevel1", {63, 389, 63 + 674, 389 + 3}},
@@ -184,6 +188,7 @@ TEST(MainFormLayout, LayoutAt144Dpi) {
       {"GrabBtn", {240, 641, 240 + 345, 641 + 38}},
       {"Memo1", {29, 693, 29 + 762, 693 + 176}},
       {"CopyBtn", {240, 882, 240 + 345, 882 + 38}},
+      {"SaveBtn", {600, 882, 600 + 191, 882 + 38}},
   };
   ASSERT_EQ(std::size(rows), MainFormControls().size());
   for (const auto& row : rows) {

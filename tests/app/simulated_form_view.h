@@ -1,6 +1,7 @@
 // A stand-in for the main window in the form's tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,19 @@ class TSimulatedFormView final : public TMainFormView {
     Log.push_back("bounds");
     Bounds = bounds;
   }
+  TRect RestoredBoundsRect() const override { return Bounds; }
+  void SetSearchTexts(const std::string& title, const std::string& start) override {
+    Log.push_back("SearchTexts=" + title + "|" + start);
+    State.RepEdit = title;
+    State.RepStartEdit = start;
+  }
+  // The Save dialog answers SaveAnswer (nullopt: cancelled), and keeps what it was asked.
+  std::optional<std::string> AskSaveFileName(const std::string& folder,
+                                             const std::string& name) override {
+    Log.push_back("SaveDialog " + folder + " " + name);
+    return SaveAnswer;
+  }
+  std::optional<std::string> SaveAnswer;
 };
 
 }  // namespace vestrel

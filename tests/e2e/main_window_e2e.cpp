@@ -146,6 +146,7 @@ TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartSta
       {"GrabBtn", c.GrabBtn, c.Content, {160, 427, 160 + 230, 427 + 25}},
       {"Memo1", c.Memo1, c.Content, {19, 462, 19 + 508, 462 + 117}},
       {"CopyBtn", c.CopyBtn, c.Content, {160, 588, 160 + 230, 588 + 25}},
+      {"SaveBtn", c.SaveBtn, c.Content, {400, 588, 400 + 127, 588 + 25}},
   };
   for (const Place& place : places) {
     EXPECT_EQ(GetParent(place.control), place.parent) << place.name;
@@ -158,6 +159,11 @@ TEST(MainWindowE2E, AfterStartTheWindowIsCentredFitsTheScreenAndShowsTheStartSta
   const RECT link = RectIn(c.Link, c.Content);
   EXPECT_EQ(link.left, 437);
   EXPECT_EQ(link.top, 241);
+  const RECT defaults = RectIn(c.DefaultsLink, c.Content);
+  EXPECT_EQ(defaults.left, 476);
+  EXPECT_EQ(defaults.top, 225);
+  EXPECT_LE(defaults.right, 545) << "inside the content panel";
+  EXPECT_LE(defaults.bottom, link.top) << "above the \"Test it\" line";
 
   // The memo: read-only, vertical scroll bar, no word wrap; the handle edits read-only; the
   // link answers clicks.
@@ -349,10 +355,10 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   const std::string screenshot = WindowsPath(other && *other ? other : VESTREL_SCREENSHOT);
   EXPECT_TRUE(SaveWindowScreenshot(c.Main, screenshot)) << screenshot;
 
-  // Tab visits every focus stop in order; with Grab and Copy enabled it is a cycle of nine.
-  const std::vector<HWND> order{c.RepEdit,    c.RepStartEdit,  c.Button1,
-                                c.TopLevEdit, c.StaticWndEdit, c.ScrollerEdit,
-                                c.GrabBtn,    c.Memo1,         c.CopyBtn};
+  // Tab visits every focus stop in order; with Grab, Copy and Save enabled it is a cycle of ten.
+  const std::vector<HWND> order{c.RepEdit,       c.RepStartEdit, c.Button1, c.TopLevEdit,
+                                c.StaticWndEdit, c.ScrollerEdit, c.GrabBtn, c.Memo1,
+                                c.CopyBtn,       c.SaveBtn};
   HWND focus = FocusedWindow(c.Main);
   size_t at = 0;
   while (at < order.size() && order[at] != focus)

@@ -2,16 +2,38 @@
 
 #include <algorithm>
 
+#include "platform/unicode_text.h"
+#include "platform/user_folders.h"
+#include "settings/settings_file.h"
+
 namespace vestrel {
 
 namespace {
 
+bool IsMultiLine(HWND edit) {
+  return (GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE) != 0;
+}
+
 HWND MultiLineEdit(HWND parent) {
   for (HWND window : Descendants(parent)) {
-    if (ClassName(window) == "Edit" && (GetWindowLongA(window, GWL_STYLE) & ES_MULTILINE))
-      return window;
+    if (ClassName(window) == "Edit" && IsMultiLine(window)) return window;
   }
   return nullptr;
+}
+
+// The single-line edits placed on the content panel itself: the two search edits, in order.
+std::vector<HWND> SearchEdits(HWND content) {
+  std::vector<HWND> edits;
+  for (HWND edit : Children(content, "Edit"))
+    if (!IsMultiLine(edit)) edits.push_back(edit);
+  return edits;
+}
+
+bool RemoveSettingsFile() {
+  const std::u16string path = Utf8ToUtf16(PrefixSettingsFile());
+  DeleteFileW(reinterpret_cast<const wchar_t*>(path.c_str()));
+  return GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str())) ==
+         INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -31,8 +53,10 @@ std::string TVestrelControls::Attach(HWND main) {
   need(ScrollBox, boxes.empty() ? nullptr : boxes.front(), "scroll box");
   const auto contents = ScrollBox ? Children(ScrollBox, "VestrelPanel") : std::vector<HWND>{};
   need(Content, contents.empty() ? nullptr : contents.front(), "content panel");
-  need(RepEdit, FindDescendant(main, "Edit", "Error Report Contents"), "RepEdit");
-  need(RepStartEdit, FindDescendant(main, "Edit", "Exception Information"), "RepStartEdit");
+  const auto search_edits = Content ? SearchEdits(Content) : std::vector<HWND>{};
+  need(RepEdit, search_edits.size() == 2 ? search_edits[0] : nullptr, "RepEdit");
+  need(RepStartEdit, search_edits.size() == 2 ? search_edits[1] : nullptr, "RepStartEdit");
+  need(DefaultsLink, FindDescendant(main, "Static", "&Defaults"), "DefaultsLink");
   need(Link, FindDescendant(main, "Static", "Test it"), "Label8");
   need(Button1, FindDescendant(main, "Button", "&Find Report"), "Button1");
   need(GroupBox, FindDescendant(main, "Button", "Found window handles"), "GroupBox1");
@@ -43,6 +67,7 @@ std::string TVestrelControls::Attach(HWND main) {
   need(GrabBtn, FindDescendant(main, "Button", "&Grab"), "GrabBtn");
   need(Memo1, MultiLineEdit(main), "Memo1");
   need(CopyBtn, FindDescendant(main, "Button", "&Copy"), "CopyBtn");
+  need(SaveBtn, FindDescendant(main, "Button", "Sa&ve..."), "SaveBtn");
   return missing;
 }
 
@@ -79,9 +104,19 @@ std::string VestrelExePath() {
   return WindowsPath(VESTREL_EXE);
 }
 
-TVestrel::TVestrel() : process_(VESTREL_EXE, {}) {}
+std::string PrefixSettingsFile() {
+  return vestrel::SettingsFilePath(AppDataFolder());
+}
+
+TVestrel::TVestrel(TStartSettings settings)
+    : settings_ready_(settings == TStartSettings::Remembered || RemoveSettingsFile()),
+      process_(VESTREL_EXE, {}) {}
 
 bool TVestrel::Start(std::string& error) {
+  if (!settings_ready_) {
+    error = "the settings file " + PrefixSettingsFile() + " could not be removed";
+    return false;
+  }
   if (!process_.Started()) {
     error = "vestrel.exe did not start";
     return false;

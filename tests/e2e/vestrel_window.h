@@ -18,6 +18,7 @@ struct TVestrelControls {
   HWND Content = nullptr;
   HWND RepEdit = nullptr;
   HWND RepStartEdit = nullptr;
+  HWND DefaultsLink = nullptr;
   HWND Link = nullptr;
   HWND Button1 = nullptr;
   HWND GroupBox = nullptr;
@@ -27,9 +28,10 @@ struct TVestrelControls {
   HWND GrabBtn = nullptr;
   HWND Memo1 = nullptr;
   HWND CopyBtn = nullptr;
+  HWND SaveBtn = nullptr;
 
-  // Finds the controls below main, as they are right after the start; returns what is missing
-  // (empty when all were found).
+  // Finds the controls below main, as they are right after the start (the search edits by their
+  // place, whatever texts they hold); returns what is missing (empty when all were found).
   std::string Attach(HWND main);
   // The three handle edits' texts, joined by blanks.
   std::string Handles() const;
@@ -46,15 +48,24 @@ bool GrabAndWait(const TVestrelControls& c, DWORD timeout_ms = kDriverTimeoutMs)
 // vestrel.exe's path, as Windows programs name it.
 std::string VestrelExePath();
 
+// What vestrel.exe starts with: no settings file (as on a first run, so that one test's
+// remembered texts and window place do not reach the next), or the one the last run left.
+enum class TStartSettings { Fresh, Remembered };
+
+// The settings file vestrel.exe reads in this Wine prefix.
+std::string PrefixSettingsFile();
+
 class TVestrel {
  public:
-  TVestrel();
+  explicit TVestrel(TStartSettings settings = TStartSettings::Fresh);
   // Waits for the main window and finds its controls; false (with a message) on failure.
   bool Start(std::string& error);
   TChildProcess& Process() { return process_; }
   const TVestrelControls& Controls() const { return controls_; }
 
  private:
+  // Before process_: a fresh start's settings file goes before vestrel.exe starts.
+  bool settings_ready_;
   TChildProcess process_;
   TVestrelControls controls_;
 };

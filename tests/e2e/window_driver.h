@@ -69,6 +69,8 @@ HWND PressTab(HWND window);
 // Each returns false when the window could not be brought to the front or the input was refused.
 // Alt with a letter (an access key).
 bool PressAltKey(HWND window, char letter);
+// Ctrl with a letter (a shortcut).
+bool PressCtrlKey(HWND window, char letter);
 // One key down and up (Enter, Tab...).
 bool PressKey(HWND window, WORD virtual_key);
 // Ctrl with a letter (Ctrl+Z...).

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "app/picture_scaling.h"
+#include "app/win32/save_dialog.h"
 #include "app/win32/test_thread.h"
 #include "platform/application.h"
 #include "platform/screen.h"
 #include "platform/unicode_text.h"
+#include "platform/user_folders.h"
 #include "platform/window_system.h"
+#include "settings/settings_file.h"
 
 namespace vestrel {
 
@@ -34,7 +37,8 @@ constexpr UINT kProgressTimerMs = 100;
 constexpr size_t kMemoPortionBytes = 4 * 1024;
 
 // The controls a harvest leaves without input.
-constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
+constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8",
+                                             "DefaultsLink"};
 
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
@@ -47,7 +51,7 @@ const TKindClass& ClassOf(TControlKind kind) {
   static const std::map<TControlKind, TKindClass> classes = {
       // Without SS_NOPREFIX where the text has an access key (see CreateControl).
       {TControlKind::Label, {"Static", 0, 0}},
-      {TControlKind::LinkLabel, {"Static", SS_NOPREFIX | SS_NOTIFY | SS_LEFTNOWORDWRAP, 0}},
+      {TControlKind::LinkLabel, {"Static", SS_NOTIFY | SS_LEFTNOWORDWRAP, 0}},
       {TControlKind::Edit, {"Edit", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE}},
       {TControlKind::ReadOnlyEdit,
        {"Edit", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE}},
@@ -177,6 +181,8 @@ bool TMainWindow::Create() {
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
+  settings_ = std::make_unique<TSettingsKeeper>(SettingsFilePath(AppDataFolder()));
+  form_->UseSettings(*settings_);
   form_->Capture().SetHarvestStarter(
       [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
   form_->Capture().SetDoubleClickMs(GetDoubleClickTime());
@@ -271,10 +277,10 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
   } else {
     const TKindClass& kind = ClassOf(row.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
-    if (row.Kind == TControlKind::Label) {
-      style |= LabelAlignment(row);
-      if (!AccessKey(row.Text)) style |= SS_NOPREFIX;
-    }
+    if (row.Kind == TControlKind::Label) style |= LabelAlignment(row);
+    if ((row.Kind == TControlKind::Label || row.Kind == TControlKind::LinkLabel) &&
+        !AccessKey(row.Text))
+      style |= SS_NOPREFIX;
     if (!row.Enabled) style |= WS_DISABLED;
     const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
     const int width = bounds.right - bounds.left;
@@ -470,9 +476,16 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
+      // Not from under the Save dialog, which still uses the window and the form: once it is
+      // done.
+      if (in_save_dialog_) {
+        close_pending_ = true;
+        return 0;
+      }
       // No thread may go on sending to the report window: the harvest ends (within one
       // message's limit) before the window goes.
       if (worker_) worker_->Stop();
+      RunCommand(&TForm3::FormClose);
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
@@ -497,12 +510,17 @@ void TMainWindow::OnCommand(HWND control, WORD code) {
   } else if (control == status_line_.Link()) {
     const TStatusAction action = status_line_.Action();
     RunCommand([action](TForm3& form) { form.StatusLinkClick(action); });
+  } else if (control == Control("SaveBtn")) {
+    RunCommand(&TForm3::SaveBtnClick);
+  } else if (control == Control("DefaultsLink")) {
+    RunCommand(&TForm3::DefaultsLinkClick);
   }
 }
 
 LRESULT TMainWindow::OnControlColor(HDC dc, HWND control) {
   // Labels, read-only edits and the memo: on the button face; the link in its colour.
-  SetTextColor(dc, control == Control("Label8") ? kLinkColor : GetSysColor(COLOR_WINDOWTEXT));
+  const bool link = control == Control("Label8") || control == Control("DefaultsLink");
+  SetTextColor(dc, link ? kLinkColor : GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -549,6 +567,18 @@ bool TMainWindow::TranslateDialogKeys(MSG& message) {
     OnCommand(Control("Label8"), STN_CLICKED);
     return true;
   }
+  // The dialog manager would only move the focus for a static control's key: it clicks.
+  if (message.message == WM_SYSCHAR &&
+      Lower(message.wParam) == AccessKey(FindControlSpec("DefaultsLink")->Text)) {
+    OnCommand(Control("DefaultsLink"), STN_CLICKED);
+    return true;
+  }
+  // Ctrl+S saves, wherever the focus is, when Save can be pressed.
+  if (message.message == WM_KEYDOWN && message.wParam == 'S' && GetKeyState(VK_CONTROL) < 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    OnCommand(Control("SaveBtn"), BN_CLICKED);
+    return true;
+  }
   // The other access keys, Tab and the arrows as in a dialog.
   return IsDialogMessageW(window_, &message);
 }
@@ -570,7 +600,7 @@ void TMainWindow::ShowKeyboardCues(const MSG& message) {
 
 bool TMainWindow::PressEnter(HWND focus) {
   if (!focus) return false;
-  for (const char* name : {"Button1", "GrabBtn", "CopyBtn"}) {
+  for (const char* name : {"Button1", "GrabBtn", "CopyBtn", "SaveBtn"}) {
     if (focus == Control(name)) {
       OnCommand(focus, BN_CLICKED);
       return true;
@@ -689,7 +719,9 @@ void TMainWindow::SetHarvesting(bool harvesting) {
 }
 
 void TMainWindow::SetCopyBtnEnabled(bool enabled) {
+  // Save goes with Copy: both need a completed harvest.
   EnableWindow(Control("CopyBtn"), enabled);
+  EnableWindow(Control("SaveBtn"), enabled);
 }
 
 TRect TMainWindow::BoundsRect() const {
@@ -701,6 +733,39 @@ TRect TMainWindow::BoundsRect() const {
 void TMainWindow::SetBoundsRect(const TRect& bounds) {
   SetWindowPos(window_, nullptr, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TRect TMainWindow::RestoredBoundsRect() const {
+  if (!IsIconic(window_) && !IsZoomed(window_)) return BoundsRect();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(window_, &placement)) return BoundsRect();
+  // The normal place is in work-area coordinates of its monitor: with a task bar at the top or
+  // on the left they differ from the screen's.
+  RECT rect = placement.rcNormalPosition;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor))
+    OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
+               monitor.rcWork.top - monitor.rcMonitor.top);
+  return TRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+void TMainWindow::SetSearchTexts(const std::string& title, const std::string& start) {
+  SetControlText(Control("RepEdit"), title);
+  SetControlText(Control("RepStartEdit"), start);
+}
+
+std::optional<std::string> TMainWindow::AskSaveFileName(const std::string& folder,
+                                                        const std::string& name) {
+  in_save_dialog_ = true;
+  std::optional<std::string> path = ShowSaveDialog(window_, folder, name);
+  in_save_dialog_ = false;
+  if (close_pending_) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace vestrel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Vestrel1.h"
@@ -57,6 +58,10 @@ class TMainWindow final : public TMainFormView {
   void SetHarvesting(bool harvesting) override;
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
+  TRect RestoredBoundsRect() const override;
+  void SetSearchTexts(const std::string& title, const std::string& start) override;
+  std::optional<std::string> AskSaveFileName(const std::string& folder,
+                                             const std::string& name) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -108,6 +113,7 @@ class TMainWindow final : public TMainFormView {
   TPanelLook content_look_;
   TPanelLook frame_look_;
   TScrollBox scroll_box_;
+  std::unique_ptr<TSettingsKeeper> settings_;  // before the form, which uses it
   std::unique_ptr<TForm3> form_;
   std::map<std::string, HWND> controls_;
   std::map<std::string, std::unique_ptr<TBitmap>> scaled_pictures_;
@@ -117,7 +123,9 @@ class TMainWindow final : public TMainFormView {
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   TStatusLine status_line_;     // along the bottom: the credit text, each command's outcome
   std::unique_ptr<THarvestWorker> worker_;
-  std::string memo_waiting_;  // text for the memo's end, not yet added
+  bool in_save_dialog_ = false;  // the Save dialog's own message loop runs
+  bool close_pending_ = false;   // WM_CLOSE came meanwhile: the window closes after the dialog
+  std::string memo_waiting_;     // text for the memo's end, not yet added
   bool memo_portion_posted_ = false;
 };
 
