@@ -28,7 +28,9 @@ void WriteErrorLine(TCliHost& host, const std::string& line) {
 
 TExitCode Grab(const TCommandLine& line, TWindowSystem& windows, TCliHost& host,
                const THarvestLimits& limits) {
-  const TSearchTexts texts = ChooseSearchTexts(line, host.RememberedTexts());
+  const TRememberedTexts remembered = host.RememberedTexts();
+  if (!remembered.Notice.empty()) WriteErrorLine(host, remembered.Notice);
+  const TSearchTexts texts = ChooseSearchTexts(line, remembered);
   TGrabOutcome outcome = GrabReport(windows, texts.Title, texts.Start, limits,
                                     [&host] { return host.CancelRequested(); });
   for (const std::string& notice : outcome.Notices)

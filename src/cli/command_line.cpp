@@ -39,9 +39,6 @@ namespace {
 // Help's forms besides --help and /help.
 constexpr const char* kHelpForms[] = {"/?", "-?", "-h"};
 
-// How much of an argument a message quotes.
-constexpr size_t kQuotedBytes = 40;
-
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
   const size_t n = std::strlen(b);
   if (a.size() != n) return false;
@@ -109,16 +106,6 @@ bool IsKnownOption(const std::string& argument) {
   return word.IsOption && FindOption(word.Name) != nullptr;
 }
 
-// The argument in quotation marks, its first kQuotedBytes bytes when longer (not cutting a
-// character in two).
-std::string Quoted(const std::string& text) {
-  if (text.size() <= kQuotedBytes) return "\"" + text + "\"";
-  size_t end = kQuotedBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
-  return "\"" + text.substr(0, end) + "...\"";
-}
-
 size_t Utf16Units(const std::string& text) {
   size_t units = 0;
   for (const char c : text) {
@@ -181,6 +168,14 @@ void AppendColumn(std::string& usage, const std::string& left, size_t width, con
 
 }  // namespace
 
+std::string QuotedArgument(const std::string& text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return "\"" + text + "\"";
+  size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return "\"" + text.substr(0, end) + "...\"";
+}
+
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   TParsedCommandLine parsed;
   if (std::any_of(arguments.begin(), arguments.end(), IsHelp)) {
@@ -192,13 +187,13 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     const TOptionWord word = SplitOption(argument);
     if (!word.IsOption) {
-      parsed.Error = "Unexpected argument " + Quoted(argument) +
+      parsed.Error = "Unexpected argument " + QuotedArgument(argument) +
                      ": a text goes after --title or --start, a file name after --out.";
       return parsed;
     }
     const TOptionRow* row = FindOption(word.Name);
     if (!row) {
-      parsed.Error = "Unknown option " + Quoted(word.Typed) + ".";
+      parsed.Error = "Unknown option " + QuotedArgument(word.Typed) + ".";
       return parsed;
     }
     if (!row->ValueName) {

@@ -74,6 +74,10 @@ constexpr size_t kMaxValueUnits = 32767;
 // of its forms, anywhere) wins over everything else.
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// text in quotation marks for a message, cut to its first max_bytes (not inside a character)
+// and "..." when longer.
+std::string QuotedArgument(const std::string& text, size_t max_bytes = 40);
+
 // The usage: forms, options and exit codes, lines ending in '\n'.
 std::string UsageText();
 

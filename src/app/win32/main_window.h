@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Vestrel1.h"
@@ -31,6 +32,9 @@ class TMainWindow final : public TMainFormView {
   // is no window (no display, or the system refused).
   bool Create();
   void Show(int show);
+  // Puts the texts given into the two search edits; an absent one keeps its edit's text.
+  void SetSearchTexts(const std::optional<std::string>& title,
+                      const std::optional<std::string>& start);
   HWND Handle() const { return window_; }
   // The message loop's part: keyboard navigation between the controls, access keys, and Enter
   // on the focused button or in a search edit.

@@ -1,0 +1,391 @@
+// vestrel.com as a script meets it, under Wine: run with its standard streams in files and
+// pipes against practice-report.exe in another process, through a batch file run by cmd, and
+// as the window program's starter. Every run's exit code is checked with what it wrote.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report_file.h"
+#include "window_driver.h"
+
+namespace vestrel {
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char kReportTitle[] = "Error Report Contents";
+
+std::wstring Wide(const std::string& text) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+std::string Quote(const std::string& argument) {
+  return "\"" + argument + "\"";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(Wide(path).c_str(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(Wide(path).c_str(), std::ios::binary) << bytes;
+}
+
+// A folder of its own in the temporary folder, emptied and removed at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "vestrel-cli-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() {
+    for (const std::string& name : created_)
+      DeleteFileW(Wide(name).c_str());
+    RemoveDirectoryA((path_ + "\\folder").c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  // A file name in the folder, removed at the end.
+  std::string File(const std::string& name) {
+    created_.push_back(path_ + "\\" + name);
+    return created_.back();
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> created_;
+};
+
+enum class OutputTo { File, Pipe };
+
+struct RunResult {
+  DWORD code = STILL_ACTIVE;
+  std::string output;
+  std::string error;
+};
+
+// Reads a pipe to its end on a thread of its own, so that the writer never waits on a full pipe.
+DWORD WINAPI DrainPipe(void* context) {
+  auto& pipe = *static_cast<std::pair<HANDLE, std::string>*>(context);
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(pipe.first, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    pipe.second.append(buffer, read);
+  return 0;
+}
+
+// Runs command_line (UTF-8) with standard output to a file or a pipe and standard error to a
+// file, waits for its end and gives what it wrote and its exit code.
+RunResult RunCommand(const std::string& command_line, ScratchFolder& scratch,
+               OutputTo output_to = OutputTo::File) {
+  static int count = 0;
+  const std::string output_path = scratch.File("stdout-" + std::to_string(++count) + ".txt");
+  const std::string error_path = scratch.File("stderr-" + std::to_string(count) + ".txt");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  const auto create = [&inherit](const std::string& path, DWORD access, DWORD disposition) {
+    return CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, 0, nullptr);
+  };
+  HANDLE input = create("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE error = create(error_path, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE output = INVALID_HANDLE_VALUE;
+  std::pair<HANDLE, std::string> pipe{nullptr, {}};
+  if (output_to == OutputTo::File) {
+    output = create(output_path, GENERIC_WRITE, CREATE_ALWAYS);
+  } else if (!CreatePipe(&pipe.first, &output, &inherit, 0)) {
+    ADD_FAILURE() << "no pipe";
+  }
+  if (pipe.first) SetHandleInformation(pipe.first, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  PROCESS_INFORMATION process = {};
+  std::wstring line = Wide(command_line);
+  RunResult run;
+  const bool started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(input);
+  CloseHandle(output);
+  CloseHandle(error);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << command_line << " (error " << GetLastError() << ")";
+    if (pipe.first) CloseHandle(pipe.first);
+    return run;
+  }
+  HANDLE drain = pipe.first ? CreateThread(nullptr, 0, DrainPipe, &pipe, 0, nullptr) : nullptr;
+  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << command_line << " did not end";
+    TerminateProcess(process.hProcess, 99);
+  }
+  GetExitCodeProcess(process.hProcess, &run.code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (drain) {
+    WaitForSingleObject(drain, kRunTimeoutMs);
+    CloseHandle(drain);
+    CloseHandle(pipe.first);
+    run.output = pipe.second;
+  } else {
+    run.output = ReadFile(output_path);
+  }
+  run.error = ReadFile(error_path);
+  return run;
+}
+
+std::string Program(const char* path) {
+  return Quote(WindowsPath(path));
+}
+
+RunResult RunVestrel(const std::vector<std::string>& arguments, ScratchFolder& scratch,
+               OutputTo output_to = OutputTo::File) {
+  std::string command = Program(VESTREL_COM);
+  for (const std::string& argument : arguments)
+    command += " " + Quote(argument);
+  return RunCommand(command, scratch, output_to);
+}
+
+// Pages the practice report back to its first page, as a user drags the scroll bar's thumb up.
+void ScrollToTop(HWND report_window) {
+  HWND scroll_bar = FindDescendant(report_window, "ScrollBar");
+  ASSERT_NE(scroll_bar, nullptr);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(GetParent(scroll_bar), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0),
+                      reinterpret_cast<LPARAM>(scroll_bar), SMTO_ABORTIFHUNG, kRunTimeoutMs,
+                      &ignored);
+}
+
+// A report of 3 pages of 4 lines in several scripts, Cyrillic, CJK and an emoji among them:
+// characters outside any ANSI code page.
+std::vector<std::string> ReportLines() {
+  std::vector<std::string> lines = FrameLines("Exception Information", 12, 4);
+  lines[1] =
+      "\xD0\x9C\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBB\xD1\x8C: \xD0\xBE\xD1\x82\xD1\x87\xD1\x91"
+      "\xD1\x82.dll";  // Модуль: отчёт.dll
+  lines[6] = "\xE6\xA8\xA1\xE5\x9D\x97: \xE6\x8A\xA5\xE5\x91\x8A.dll";  // 模块: 报告.dll
+  lines[10] = "Note: \xF0\x9F\x98\x80 and \xE2\x88\x9E";                // 😀 and ∞
+  return lines;
+}
+
+class PracticeReport {
+ public:
+  explicit PracticeReport(const std::string& text, std::vector<std::string> options = {})
+      : file_(text) {
+    std::vector<std::string> arguments{"--report", file_.Path(), "--encoding", "utf8"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    process_ = std::make_unique<TChildProcess>(VESTREL_PRACTICE_REPORT, arguments);
+    window_ = process_->WaitForWindow(nullptr, kReportTitle);
+  }
+  HWND Window() const { return window_; }
+  TChildProcess& Process() { return *process_; }
+
+ private:
+  ReportFile file_;
+  std::unique_ptr<TChildProcess> process_;
+  HWND window_ = nullptr;
+};
+
+TEST(CommandLineE2E, GrabGivesTheWholeReportToAFileAndToStandardOutputWithExitCode0) {
+  ScratchFolder scratch;
+  const std::vector<std::string> lines = ReportLines();
+  const std::string text = JoinedWithCrLf(lines, lines.size());
+  PracticeReport practice(text, {"--lines-per-page", "4"});
+  ASSERT_NE(practice.Window(), nullptr);
+
+  const std::string out = scratch.File("report.txt");
+  RunResult run = RunVestrel({"--grab", "--out", out}, scratch);
+  EXPECT_EQ(run.code, 0u) << run.error;
+  EXPECT_EQ(ReadFile(out), kByteOrderMark + text);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error, "");
+
+  // Standard output, to a file and to a pipe: the same text without the byte-order mark.
+  for (const OutputTo output_to : {OutputTo::File, OutputTo::Pipe}) {
+    ScrollToTop(practice.Window());
+    run = RunVestrel({"/grab"}, scratch, output_to);
+    EXPECT_EQ(run.code, 0u) << run.error;
+    EXPECT_EQ(run.output, text);
+    EXPECT_EQ(run.error, "");
+  }
+
+  // The report now shows its last page: no report control begins with the start text.
+  run = RunVestrel({"--grab", "--out", out}, scratch);
+  EXPECT_EQ(run.code, 2u);
+  EXPECT_EQ(run.error,
+            "The report window shows no text beginning with \"Exception Information\": scroll "
+            "the report to its top.\r\n");
+  EXPECT_EQ(ReadFile(out), kByteOrderMark + text) << "the earlier file stays";
+
+  // vestrel.exe given --grab itself answers the same way.
+  ScrollToTop(practice.Window());
+  run = RunCommand(Program(VESTREL_EXE) + " --grab", scratch);
+  EXPECT_EQ(run.code, 0u) << run.error;
+  EXPECT_EQ(run.output, text);
+}
+
+TEST(CommandLineE2E, AReportThatClosesAtPage2GivesPages1And2WithExitCode1AndTheNotice) {
+  ScratchFolder scratch;
+  const std::vector<std::string> lines = ReportLines();
+  PracticeReport practice(JoinedWithCrLf(lines, lines.size()),
+                          {"--lines-per-page", "4", "--close-after", "2"});
+  ASSERT_NE(practice.Window(), nullptr);
+  const std::string out = scratch.File("partial.txt");
+  const RunResult run = RunVestrel({"--grab", "--out", out}, scratch);
+  EXPECT_EQ(run.code, 1u);
+  EXPECT_EQ(ReadFile(out), kByteOrderMark + JoinedWithCrLf(lines, 8));
+  EXPECT_EQ(run.error, "The report window closed after 2 pages.\r\n");
+}
+
+TEST(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
+  ScratchFolder scratch;
+  const std::string earlier = scratch.File("earlier.txt");
+  WriteFile(earlier, "an earlier report");
+  const std::string absent = scratch.File("absent.txt");
+  for (const std::string& out : {earlier, absent}) {
+    const RunResult run = RunVestrel({"--grab", "--out", out}, scratch);
+    EXPECT_EQ(run.code, 2u);
+    EXPECT_EQ(run.error,
+              "No report window: no window title begins with \"Error Report Contents\".\r\n");
+  }
+  EXPECT_EQ(ReadFile(earlier), "an earlier report");
+  EXPECT_FALSE(FileExists(absent));
+}
+
+TEST(CommandLineE2E, AWrongCommandLineGivesExitCode3AndTheUsageOnStandardError) {
+  ScratchFolder scratch;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sentence;
+  } cases[] = {
+      {{"--bogus"}, "Unknown option \"--bogus\"."},
+      {{"--out", "x.txt"}, "--out writes what --grab reads: add --grab."},
+      {{"--grab", "--title", ""}, "The --title text is empty: an empty text matches no window."},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunVestrel(c.arguments, scratch);
+    EXPECT_EQ(run.code, 3u) << c.sentence;
+    EXPECT_EQ(run.error.substr(0, c.sentence.size() + 4), c.sentence + "\r\n\r\n");
+    EXPECT_NE(run.error.find("\r\nExit codes:\r\n"), std::string::npos) << run.error;
+    EXPECT_EQ(run.output, "");
+  }
+  const RunResult help = RunVestrel({"/?"}, scratch);
+  EXPECT_EQ(help.code, 0u);
+  EXPECT_EQ(help.output.substr(0, 15), "Usage: vestrel ");
+  EXPECT_EQ(help.error, "");
+}
+
+// Targets that cannot be written: each gives exit code 4 and a sentence, and an earlier file
+// stays whole. A one-page report stays at its top, so that every run finds it.
+TEST(CommandLineE2E, ATargetThatCannotBeWrittenGivesExitCode4AndLeavesAnEarlierFileWhole) {
+  ScratchFolder scratch;
+  PracticeReport practice("Exception Information\r\nCode: 0xC0000005\r\n");
+  ASSERT_NE(practice.Window(), nullptr);
+  const std::string folder = scratch.Path() + "\\folder";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string too_long = scratch.Path() + "\\" + std::string(300, 'x') + ".txt";
+  // Immutable: made so by the test's set-up.
+  const std::string locked = WindowsPath(VESTREL_LOCKED_FILE);
+  const std::string locked_before = ReadFile(locked);
+  ASSERT_FALSE(locked_before.empty()) << "the set-up makes " << locked;
+  for (const std::string& out : {scratch.Path() + "\\missing\\r.txt", folder, std::string("NUL"),
+                                 std::string("CON"), std::string("COM1"), too_long, locked}) {
+    const RunResult run = RunVestrel({"--grab", "--out", out}, scratch);
+    EXPECT_EQ(run.code, 4u) << out << ": " << run.error;
+    EXPECT_EQ(run.error.substr(0, 13), "Cannot write ") << out;
+    EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
+    std::printf("--out %s: %s", out.substr(0, 60).c_str(), run.error.c_str());
+  }
+  EXPECT_EQ(ReadFile(locked), locked_before);
+}
+
+// The README's batch file, run by cmd as a double click or "cmd /c" runs it: it finds
+// vestrel.com beside itself as "vestrel", waits for it and sees its exit code.
+TEST(CommandLineE2E, TheReadmesBatchFileSeesEveryExitCode) {
+  ScratchFolder scratch;
+  std::ifstream readme(VESTREL_README);
+  std::string batch, line;
+  while (std::getline(readme, line) && line != "    @echo off") {
+  }
+  for (batch = "@echo off\r\n"; std::getline(readme, line) && line.rfind("    ", 0) == 0;)
+    batch += line.substr(4) + "\r\n";
+  ASSERT_NE(batch.find("vestrel\" --grab"), std::string::npos) << batch;
+  const std::string batch_path = scratch.File("save-report.bat");
+  WriteFile(batch_path, batch);
+  const std::string vestrel_com = scratch.File("vestrel.com");
+  ASSERT_TRUE(CopyFileW(Wide(WindowsPath(VESTREL_COM)).c_str(), Wide(vestrel_com).c_str(), FALSE));
+  const std::string report = scratch.File("report.txt");
+  const std::string cmd = "cmd.exe /c " + Quote(batch_path);
+
+  RunResult run = RunCommand(cmd, scratch);
+  EXPECT_EQ(run.code, 2u);
+  EXPECT_EQ(run.output, "No report saved (exit code 2).\r\n");
+  EXPECT_NE(run.error.find("No report window"), std::string::npos) << run.error;
+
+  const std::string text = "Exception Information\r\nCode: 0xC0000005\r\n";
+  {
+    PracticeReport practice(text);
+    ASSERT_NE(practice.Window(), nullptr);
+    run = RunCommand(cmd, scratch);
+    EXPECT_EQ(run.code, 0u) << run.error;
+    EXPECT_EQ(run.output, "Saved the whole report.\r\n");
+    EXPECT_EQ(ReadFile(report), kByteOrderMark + text);
+  }
+  {
+    PracticeReport practice(text + "Page two\r\n", {"--lines-per-page", "2", "--close-after", "1"});
+    ASSERT_NE(practice.Window(), nullptr);
+    run = RunCommand(cmd, scratch);
+    EXPECT_EQ(run.code, 1u) << run.error;
+    EXPECT_EQ(run.output, "Saved part of the report: see the line above.\r\n");
+  }
+}
+
+// Without --grab vestrel.com starts the window program with the texts given and returns at once.
+TEST(CommandLineE2E, WithoutGrabTheWindowStartsWithTheTextsGiven) {
+  ScratchFolder scratch;
+  const std::string title = "Contenu du rapport d'erreur";
+  const RunResult run = RunVestrel({"--title", title, "/start", "Informations"}, scratch);
+  EXPECT_EQ(run.code, 0u) << run.error;
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&window] {
+    window = FindWindowW(L"VestrelMainWindow", L"Vestrel");
+    return window != nullptr && IsWindowVisible(window);
+  }));
+  EXPECT_NE(FindDescendant(window, "Edit", title.c_str()), nullptr);
+  EXPECT_NE(FindDescendant(window, "Edit", "Informations"), nullptr);
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (process) {
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    CloseHandle(process);
+  }
+}
+
+}  // namespace
+}  // namespace vestrel
