@@ -1,6 +1,8 @@
 // Screen metrics: the few sizes the main window needs to fit itself to the screen.
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 
 namespace vestrel {
@@ -20,6 +22,15 @@ class TScreenMetrics {
   virtual int GetSystemMetrics(SystemMetric metric) const = 0;
   // The work area (the screen less the task bar); false when the system cannot tell.
   virtual bool GetWorkArea(TRect& area) const = 0;
+  // The work area of every monitor, the primary's first. By default the one work area (or,
+  // without one, the screen).
+  virtual std::vector<TRect> MonitorWorkAreas() const {
+    TRect area;
+    if (!GetWorkArea(area))
+      area = TRect{0, 0, GetSystemMetrics(SystemMetric::CxScreen),
+                   GetSystemMetrics(SystemMetric::CyScreen)};
+    return {area};
+  }
 };
 
 // The real screen (Windows build only).

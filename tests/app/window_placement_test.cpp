@@ -64,3 +64,55 @@ TEST(WindowPlacement, FitsAndCentresOnTheWholeScreen) {
 
 }  // namespace
 }  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+TEST(WindowPlacement, ARememberedWindowOffEveryMonitorIsMovedWholeOntoTheNearest) {
+  // Work areas (task bars taken off) of the monitor layouts.
+  const std::vector<TRect> one{{0, 0, 1024, 738}};
+  const std::vector<TRect> small{{0, 0, 800, 570}};
+  // A second monitor left of the primary, taller and higher up.
+  const std::vector<TRect> two{{0, 0, 1920, 1040}, {-1280, -200, 0, 824}};
+  const std::vector<TRect> side_by_side{{0, 0, 1024, 738}, {1024, 0, 2048, 768}};
+  const struct {
+    const char* name;
+    std::vector<TRect> areas;
+    TRect remembered;
+    TRect expected;
+  } cases[] = {
+      {"inside the one monitor: stays", one, {232, 41, 792, 726}, {232, 41, 792, 726}},
+      {"on the second monitor: stays", two, {-1000, -100, -440, 585}, {-1000, -100, -440, 585}},
+      {"across two monitors side by side: stays",
+       side_by_side,
+       {800, 50, 1360, 735},
+       {800, 50, 1360, 735}},
+      {"partly off the right edge", one, {900, 30, 1460, 715}, {464, 30, 1024, 715}},
+      {"second monitor removed: moved whole onto the nearest",
+       one,
+       {-1000, -100, -440, 585},
+       {0, 0, 560, 685}},
+      {"right monitor removed", one, {1300, 50, 1860, 735}, {464, 50, 1024, 735}},
+      {"far below every monitor", side_by_side, {1500, 5000, 2060, 5685}, {1488, 83, 2048, 768}},
+      {"caption above the top edge", one, {100, -300, 660, 385}, {100, 0, 660, 685}},
+      {"caption a sliver on screen", one, {1000, 10, 1560, 695}, {464, 10, 1024, 695}},
+      {"smaller screen: cut to it and moved on", small, {400, 300, 960, 985}, {240, 0, 800, 570}},
+      {"larger than the screen", small, {-50, 0, 1200, 900}, {0, 0, 800, 570}},
+      {"below the shorter of two monitors: onto the one it overlaps",
+       two,
+       {-300, 900, 260, 1585},
+       {0, 355, 560, 1040}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<TRect> placed = PlaceRememberedWindow(c.remembered, c.areas);
+    ASSERT_TRUE(placed) << c.name;
+    EXPECT_EQ(placed->Left, c.expected.Left) << c.name;
+    EXPECT_EQ(placed->Top, c.expected.Top) << c.name;
+    EXPECT_EQ(placed->Right, c.expected.Right) << c.name;
+    EXPECT_EQ(placed->Bottom, c.expected.Bottom) << c.name;
+  }
+  EXPECT_FALSE(PlaceRememberedWindow(TRect{0, 0, 560, 685}, {}));
+}
+
+}  // namespace
+}  // namespace vestrel

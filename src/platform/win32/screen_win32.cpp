@@ -17,6 +17,28 @@ class Win32Screen : public TScreenMetrics {
     area = TRect{rect.left, rect.top, rect.right, rect.bottom};
     return true;
   }
+  std::vector<TRect> MonitorWorkAreas() const override {
+    std::vector<TRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    if (areas.empty()) return TScreenMetrics::MonitorWorkAreas();
+    return areas;
+  }
+
+ private:
+  static BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    auto& areas = *reinterpret_cast<std::vector<TRect>*>(param);
+    const RECT& work = info.rcWork;
+    const TRect area{work.left, work.top, work.right, work.bottom};
+    // The primary monitor first.
+    if (info.dwFlags & MONITORINFOF_PRIMARY)
+      areas.insert(areas.begin(), area);
+    else
+      areas.push_back(area);
+    return TRUE;
+  }
 };
 
 }  // namespace
