@@ -18,7 +18,7 @@ struct TRememberedTexts {
   std::optional<std::string> Start;
   // What the window's status line says of a settings file it could not use whole; empty when
   // there is nothing to say.
-  std::string Notice;
+  std::string Notice = {};
 };
 
 struct TSearchTexts {

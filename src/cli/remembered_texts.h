@@ -6,6 +6,8 @@
 
 namespace vestrel {
 
+// The texts in the user's settings file, with what the window would say of a file it cannot use
+// whole.
 TRememberedTexts RememberedSearchTexts();
 
 }  // namespace vestrel

@@ -248,8 +248,12 @@ TEST_F(CliRun, TheCommandLinesTextsWinThenTheRememberedOnesThenTheDefaults) {
   EXPECT_EQ(Run({"--grab"}), TExitCode::Whole);
   EXPECT_EQ(host.Output, start + "\r\nCode\r\n");
 
-  host.Remembered = {"Error Report Contents", "Exception Information"};
+  // What the window would say of a settings file it could not use whole goes first.
+  host.Remembered = {"Error Report Contents", "Exception Information", "Could not use line 3."};
+  host.Output.clear();
   EXPECT_EQ(Run({"--grab", "--title", title, "--start", start}), TExitCode::Whole);
+  EXPECT_EQ(host.Output, start + "\r\nCode\r\n");
+  EXPECT_EQ(host.Error, "Could not use line 3.\r\n");
 
   EXPECT_EQ(ChooseSearchTexts({}, {}).Title, "Error Report Contents");
   EXPECT_EQ(ChooseSearchTexts({}, {}).Start, "Exception Information");
