@@ -27,7 +27,6 @@ expect() {
 }
 
 expect 0 "Usage: vestrel [--title TEXT] [--start TEXT]" "" --help
-expect 3 "" 'Unknown option "--bogus".' --bogus
 expect 2 "" 'No report window: no window title begins with "No such window".' \
   --grab --title "No such window"
 exit $failed
