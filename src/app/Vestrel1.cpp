@@ -28,10 +28,7 @@ void TForm3::Button1Click() {
 }
 
 void TForm3::GrabBtnClick() {
-  if (Harvesting())
-    capture_.ClickCancel();
-  else
-    capture_.HarvestReport();
+  capture_.ClickGrab();
 }
 
 void TForm3::CopyBtnClick() {
@@ -46,6 +43,27 @@ void TForm3::Label8Click() {
 
 void TForm3::CancelKey() {
   capture_.CancelHarvest();
+}
+
+void TForm3::StatusLinkClick(TStatusAction action) {
+  if (Harvesting()) return;
+  switch (action) {
+    case TStatusAction::Undo:
+      capture_.Undo();
+      break;
+    case TStatusAction::ScrollToTopAndGrab:
+      capture_.ScrollToTopAndGrab();
+      break;
+    case TStatusAction::RestartAsAdministrator:
+      // Not offered yet.
+      break;
+    case TStatusAction::None:
+      break;
+  }
+}
+
+void TForm3::UndoKey() {
+  capture_.Undo();
 }
 
 void TForm3::ResetFound() {

@@ -42,7 +42,8 @@ class TForm3 {
   // Find Report.
   void Button1Click();
   // Grab: harvests the found report control into GrabbedText and the memo. While a harvest
-  // runs the button is Cancel: a click ends the harvest (see TReportCapture::ClickCancel).
+  // runs the button is Cancel: a click ends the harvest. The second click of a double click
+  // does nothing (see TReportCapture::ClickGrab).
   void GrabBtnClick();
   // Copy: GrabbedText to the clipboard.
   void CopyBtnClick();
@@ -50,6 +51,10 @@ class TForm3 {
   void Label8Click();
   // Esc: ends a running harvest.
   void CancelKey();
+  // The status line's link, which offers action (what its notice came with).
+  void StatusLinkClick(TStatusAction action);
+  // Ctrl+Z: gives back the text the last Grab replaced, when it offers that.
+  void UndoKey();
   // While a harvest runs, every command but Cancel does nothing: none waits to run after it.
   bool Harvesting() const { return capture_.Harvesting(); }
 

@@ -18,11 +18,12 @@
 
 namespace vestrel {
 
-// The messages and the key the capture sends (named apart from the system headers' macros).
+// The messages and the keys the capture sends (named apart from the system headers' macros).
 constexpr uint32_t kWmGetText = 0x000D;
 constexpr uint32_t kWmGetTextLength = 0x000E;
 constexpr uint32_t kWmKeyDown = 0x0100;
 constexpr uintptr_t kVkNext = 0x22;  // Page Down
+constexpr uintptr_t kVkHome = 0x24;
 
 // Called once per window by the enumerations; return true to go on, false to stop.
 using TWndEnumProc = bool (*)(HWnd wnd, intptr_t param);

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "platform/unicode_text.h"
 #include "platform/win32/paint_bitmap.h"
 
 namespace vestrel {
@@ -22,11 +25,25 @@ void KeepCreateParam(HWND window, LPARAM lparam) {
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
 
+std::wstring WideText(const std::string& text) {
+  const std::u16string units = Utf8ToUtf16(text);
+  return std::wstring(units.begin(), units.end());
+}
+
 // One pixel of bevel around rect, which then shrinks by that pixel.
 void DrawBevel(HDC dc, RECT& rect, TBevelCut cut) {
   if (cut == TBevelCut::None) return;
   DrawEdge(dc, &rect, cut == TBevelCut::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   InflateRect(&rect, -1, -1);
+}
+
+// The panel's inside, within its bevels and border.
+RECT PanelInside(HWND window, const TPanelLook& look) {
+  RECT rect;
+  GetClientRect(window, &rect);
+  const int inset = (look.Outer != TBevelCut::None) + (look.Inner != TBevelCut::None);
+  InflateRect(&rect, -(inset + look.BorderWidth), -(inset + look.BorderWidth));
+  return rect;
 }
 
 void PaintPanel(HWND window, const TPanelLook& look) {
@@ -42,7 +59,9 @@ void PaintPanel(HWND window, const TPanelLook& look) {
     HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextA(dc, look.Caption.c_str(), static_cast<int>(look.Caption.size()), &rect,
+    RECT caption = PanelCaptionRect(window, look);
+    const std::wstring text = WideText(look.Caption);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
@@ -66,7 +85,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       // A multi-line edit sends this to its parent for Escape: only the main window closes.
       return 0;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -85,7 +104,7 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK ForwardingSubclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -115,17 +134,19 @@ LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
+// Panels are Unicode windows: their captions quote texts of any script.
 bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, UINT style = 0) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(instance, name, &existing)) return true;
-  WNDCLASSA window_class = {};
+  const std::wstring wide_name = WideText(name);
+  WNDCLASSW existing;
+  if (GetClassInfoW(instance, wide_name.c_str(), &existing)) return true;
+  WNDCLASSW window_class = {};
   window_class.style = style;
   window_class.lpfnWndProc = proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = name;
-  return RegisterClassA(&window_class) != 0;
+  window_class.lpszClassName = wide_name.c_str();
+  return RegisterClassW(&window_class) != 0;
 }
 
 }  // namespace
@@ -138,6 +159,7 @@ bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lpara
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_NEXTDLGCTL:
+    case WM_DRAWITEM:
       break;
     default:
       return false;
@@ -155,7 +177,7 @@ bool RegisterControlClasses(HINSTANCE instance) {
 
 HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
                  DWORD ex_style, const RECT& bounds) {
-  return CreateWindowExA(ex_style, kPanelClass, look.Caption.c_str(),
+  return CreateWindowExW(ex_style, WideText(kPanelClass).c_str(), WideText(look.Caption).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style,
                          bounds.left, bounds.top, bounds.right - bounds.left,
                          bounds.bottom - bounds.top, parent, nullptr, instance,
@@ -165,8 +187,50 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
 void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption) {
   look.Caption = caption;
   // The window text too: other programs (and the tests) read the caption there.
-  SetWindowTextA(panel, caption.c_str());
+  SetWindowTextW(panel, WideText(caption).c_str());
   InvalidateRect(panel, nullptr, TRUE);
+}
+
+RECT PanelCaptionRect(HWND panel, const TPanelLook& look) {
+  RECT rect = PanelInside(panel, look);
+  if (look.TrailingWidth <= 0 || look.Caption.empty()) return rect;
+  RECT measured{0, 0, 0, 0};
+  if (HDC dc = GetDC(panel)) {
+    HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
+    const std::wstring text = WideText(look.Caption);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+              DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(panel, dc);
+  }
+  const int room = std::max(0, static_cast<int>(rect.right - rect.left) - look.TrailingWidth);
+  const int width = std::min(static_cast<int>(measured.right), room);
+  rect.left += (room - width) / 2;
+  rect.right = rect.left + width;
+  return rect;
+}
+
+HWND CreateLinkButton(HWND parent, HINSTANCE instance, int id) {
+  return CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW,
+                         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         instance, nullptr);
+}
+
+void DrawLinkButton(const DRAWITEMSTRUCT& item, HFONT font, COLORREF color) {
+  RECT rect = item.rcItem;
+  FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
+  const int length = GetWindowTextLengthW(item.hwndItem);
+  std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      std::max(GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size())), 0)));
+  HGDIOBJ old = SelectObject(item.hDC, font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, (item.itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : color);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, old);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+    DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds) {
