@@ -5,20 +5,6 @@
 
 namespace vestrel {
 
-namespace {
-
-// What is missing when Find Report leaves Grab disabled, for when the status line says nothing.
-std::string NotFoundNotice(const TReportSearch& search) {
-  if (search.TopLevelWnd == 0)
-    return "No report window: no window title begins with \"" + search.ReportTitle + "\".";
-  if (search.ReportStaticWnd == 0)
-    return "The report window shows no text beginning with \"" + search.ReportStart +
-           "\": scroll the report to its top.";
-  return "The report window has no scroll bar to turn its pages.";
-}
-
-}  // namespace
-
 TGrabOutcome GrabReport(TWindowSystem& windows, const std::string& title, const std::string& start,
                         const THarvestLimits& limits,
                         const std::function<bool()>& cancel_requested) {
@@ -29,9 +15,10 @@ TGrabOutcome GrabReport(TWindowSystem& windows, const std::string& title, const 
   view.RepStartEdit = start;
   TReportCapture capture(windows, view);
   capture.LocateReport();
-  if (!view.Status.empty()) outcome.Notices.push_back(view.Status);
+  // A search that found all gives way to the grab's outcome in the status line: only a miss is
+  // said here.
   if (!view.GrabBtnEnabled) {
-    if (view.Status.empty()) outcome.Notices.push_back(NotFoundNotice(capture.Search()));
+    outcome.Notices.push_back(view.Status);
     outcome.Code = TExitCode::NoReportWindow;
     return outcome;
   }

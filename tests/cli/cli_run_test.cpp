@@ -162,16 +162,16 @@ TEST_F(CliRun, NoReportWindowWritesNothingAndSaysWhatIsMissing) {
       {"no window",
        {},
        {"--grab", "--out", "r.txt"},
-       "No report window: no window title begins with \"Error Report Contents\".\r\n"},
+       "No window title begins with \"Error Report Contents\" (case counts).\r\n"},
       {"other title",
        ThreePages(),
        {"--grab", "--title", "Contenu", "--out", "r.txt"},
-       "No report window: no window title begins with \"Contenu\".\r\n"},
+       "No window title begins with \"Contenu\" (case counts).\r\n"},
       {"not at its top",
        {"Frame 1", "Frame 2"},
        {"--grab"},
-       "The report window shows no text beginning with \"Exception Information\": scroll the "
-       "report to its top.\r\n"},
+       "Found \"Error Report Contents\", but none of its texts begins with \"Exception "
+       "Information\": scroll the report to its top, check the case.\r\n"},
   };
   for (const Case& c : cases) {
     TSimulatedWindowSystem case_windows;

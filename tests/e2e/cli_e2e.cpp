@@ -287,7 +287,7 @@ TEST(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
   const RunResult run = RunVestrel({"--grab", "--out", earlier}, scratch);
   EXPECT_EQ(run.code, 2u);
   EXPECT_EQ(run.error,
-            "No report window: no window title begins with \"Error Report Contents\".\r\n");
+            "No window title begins with \"Error Report Contents\" (case counts).\r\n");
   EXPECT_EQ(ReadFile(earlier), "an earlier report");
   // Nothing else in the folder but the run's standard output and error.
   std::vector<std::string> names = scratch.Names();
@@ -385,7 +385,7 @@ TEST(CommandLineE2E, TheReadmesBatchFileSeesTheExitCode) {
   RunResult run = RunCommand(cmd, scratch);
   EXPECT_EQ(run.code, 2u);
   EXPECT_EQ(run.output, "No report saved (exit code 2).\r\n");
-  EXPECT_NE(run.error.find("No report window"), std::string::npos) << run.error;
+  EXPECT_NE(run.error.find("No window title begins with"), std::string::npos) << run.error;
 
   const std::string text = "Exception Information\r\nCode: 0xC0000005\r\n";
   PracticeReport practice(text);

@@ -27,6 +27,6 @@ expect() {
 }
 
 expect 0 "Usage: vestrel [--title TEXT] [--start TEXT]" "" --help
-expect 2 "" 'No report window: no window title begins with "No such window".' \
+expect 2 "" 'No window title begins with "No such window" (case counts).' \
   --grab --title "No such window"
 exit $failed
