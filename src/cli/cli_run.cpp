@@ -1,5 +1,7 @@
 #include "cli/cli_run.h"
 
+#include <algorithm>
+
 #include "app/capture_view.h"
 #include "cli/headless_grab.h"
 
@@ -22,8 +24,11 @@ std::string WithCrLf(const std::string& text) {
 
 namespace {
 
-void WriteErrorLine(TCliHost& host, const std::string& line) {
-  host.WriteError(WithCrLf(line + "\n"));
+// One line, whatever the texts quoted in it hold (a search text may hold a line break).
+void WriteErrorLine(TCliHost& host, std::string line) {
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  host.WriteError(line + "\r\n");
 }
 
 TExitCode Grab(const TCommandLine& line, TWindowSystem& windows, TCliHost& host,

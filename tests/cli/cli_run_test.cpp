@@ -163,6 +163,11 @@ TEST_F(CliRun, NoReportWindowWritesNothingAndSaysWhatIsMissing) {
        {},
        {"--grab", "--out", "r.txt"},
        "No window title begins with \"Error Report Contents\" (case counts).\r\n"},
+      // A line break in a search text does not break the notice's one line.
+      {"title of two lines",
+       ThreePages(),
+       {"--grab", "--title", "Contenu\r\ndu rapport"},
+       "No window title begins with \"Contenu  du rapport\" (case counts).\r\n"},
       {"other title",
        ThreePages(),
        {"--grab", "--title", "Contenu", "--out", "r.txt"},
