@@ -286,8 +286,7 @@ TEST(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
   WriteFile(earlier, "an earlier report");
   const RunResult run = RunVestrel({"--grab", "--out", earlier}, scratch);
   EXPECT_EQ(run.code, 2u);
-  EXPECT_EQ(run.error,
-            "No window title begins with \"Error Report Contents\" (case counts).\r\n");
+  EXPECT_EQ(run.error, "No window title begins with \"Error Report Contents\" (case counts).\r\n");
   EXPECT_EQ(ReadFile(earlier), "an earlier report");
   // Nothing else in the folder but the run's standard output and error.
   std::vector<std::string> names = scratch.Names();
