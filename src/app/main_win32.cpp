@@ -40,7 +40,7 @@ int RunWindow(HINSTANCE instance, int show, const TCommandLine& command_line) {
   TMainWindow main_window(instance);
   if (!main_window.Create()) return 1;
   // The texts given on the command line replace what the search edits start with.
-  main_window.SetSearchTexts(command_line.Title, command_line.Start);
+  main_window.ShowCommandLineTexts(command_line.Title, command_line.Start);
   main_window.Show(show);
   return RunMessageLoop(main_window);
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_folders.h"
 #include "report_file.h"
+#include "settings/settings_file.h"
 #include "window_driver.h"
 
 namespace vestrel {
@@ -45,6 +47,10 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -226,7 +232,10 @@ class PracticeReport {
     std::vector<std::string> arguments{"--report", file_.Path(), "--encoding", "utf8"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     process_ = std::make_unique<TChildProcess>(VESTREL_PRACTICE_REPORT, arguments);
-    window_ = process_->WaitForWindow(nullptr, kReportTitle);
+    const auto title = std::find(options.begin(), options.end(), "--title");
+    window_ = process_->WaitForWindow(nullptr, title != options.end() && title + 1 != options.end()
+                                                   ? *(title + 1)
+                                                   : kReportTitle);
   }
   HWND Window() const { return window_; }
   TChildProcess& Process() { return *process_; }
@@ -237,7 +246,21 @@ class PracticeReport {
   HWND window_ = nullptr;
 };
 
-TEST(CommandLineE2E, GrabGivesTheWholeReportToAFileAndToStandardOutputWithExitCode0) {
+// A grab without --title or --start takes the texts the window remembered: every test starts
+// and ends without a settings file, which other tests' windows may have left.
+class CommandLineE2E : public ::testing::Test {
+ protected:
+  void SetUp() override { RemoveSettingsFile(); }
+  void TearDown() override { RemoveSettingsFile(); }
+
+  static std::string SettingsFile() { return SettingsFilePath(AppDataFolder()); }
+  static void RemoveSettingsFile() {
+    DeleteFileW(Wide(SettingsFile()).c_str());
+    ASSERT_FALSE(FileExists(SettingsFile()));
+  }
+};
+
+TEST_F(CommandLineE2E, GrabGivesTheWholeReportToAFileAndToStandardOutputWithExitCode0) {
   ScratchFolder scratch;
   const std::vector<std::string> lines = ReportLines();
   const std::string text = JoinedWithCrLf(lines, lines.size());
@@ -267,7 +290,7 @@ TEST(CommandLineE2E, GrabGivesTheWholeReportToAFileAndToStandardOutputWithExitCo
   EXPECT_EQ(run.output, text);
 }
 
-TEST(CommandLineE2E, AReportThatClosesAtPage2GivesPages1And2WithExitCode1AndTheNotice) {
+TEST_F(CommandLineE2E, AReportThatClosesAtPage2GivesPages1And2WithExitCode1AndTheNotice) {
   ScratchFolder scratch;
   const std::vector<std::string> lines = ReportLines();
   PracticeReport practice(JoinedWithCrLf(lines, lines.size()),
@@ -280,7 +303,7 @@ TEST(CommandLineE2E, AReportThatClosesAtPage2GivesPages1And2WithExitCode1AndTheN
   EXPECT_EQ(run.error, "The report window closed after 2 pages.\r\n");
 }
 
-TEST(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
+TEST_F(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
   ScratchFolder scratch;
   const std::string earlier = scratch.File("earlier.txt");
   WriteFile(earlier, "an earlier report");
@@ -296,7 +319,7 @@ TEST(CommandLineE2E, NoReportWindowGivesExitCode2AndWritesNothing) {
   EXPECT_EQ(names, std::vector<std::string>{"earlier.txt"});
 }
 
-TEST(CommandLineE2E, AWrongCommandLineGivesExitCode3AndTheUsageOnStandardError) {
+TEST_F(CommandLineE2E, AWrongCommandLineGivesExitCode3AndTheUsageOnStandardError) {
   ScratchFolder scratch;
   struct Case {
     std::vector<std::string> arguments;
@@ -321,7 +344,7 @@ TEST(CommandLineE2E, AWrongCommandLineGivesExitCode3AndTheUsageOnStandardError) 
 // Targets that cannot be written: each gives exit code 4 and a sentence, and an earlier file
 // stays whole; a path longer than the classic 260 characters is written. A one-page report
 // stays at its top, so that every run finds it.
-TEST(CommandLineE2E, ATargetThatCannotBeWrittenGivesExitCode4AndLeavesAnEarlierFileWhole) {
+TEST_F(CommandLineE2E, ATargetThatCannotBeWrittenGivesExitCode4AndLeavesAnEarlierFileWhole) {
   ScratchFolder scratch;
   const std::string text = "Exception Information\r\nCode: 0xC0000005\r\n";
   PracticeReport practice(text);
@@ -365,7 +388,7 @@ TEST(CommandLineE2E, ATargetThatCannotBeWrittenGivesExitCode4AndLeavesAnEarlierF
 
 // The README's batch file, run by cmd as a double click or "cmd /c" runs it: it finds
 // vestrel.com beside itself as "vestrel", waits for it and sees its exit code.
-TEST(CommandLineE2E, TheReadmesBatchFileSeesTheExitCode) {
+TEST_F(CommandLineE2E, TheReadmesBatchFileSeesTheExitCode) {
   ScratchFolder scratch;
   std::ifstream readme(VESTREL_README);
   std::string batch, line;
@@ -395,8 +418,24 @@ TEST(CommandLineE2E, TheReadmesBatchFileSeesTheExitCode) {
   EXPECT_EQ(ReadFile(report), kByteOrderMark + text);
 }
 
+// The texts the window remembered from its last search, when no --title or --start is given.
+TEST_F(CommandLineE2E, AGrabWithoutTextsTakesTheRememberedOnes) {
+  ScratchFolder scratch;
+  const std::string title = "Contenu du rapport d'erreur";
+  const std::string text = "Informations sur l'exception\r\nCode: 0xC0000005\r\n";
+  TSettings settings;
+  settings.ReportTitle = title;
+  settings.ReportStart = "Informations";
+  ASSERT_TRUE(WriteSettingsFile(SettingsFile(), settings).Written);
+  PracticeReport practice(text, {"--title", title});
+  ASSERT_NE(practice.Window(), nullptr);
+  const RunResult run = RunVestrel({"--grab"}, scratch);
+  EXPECT_EQ(run.code, 0u) << run.error;
+  EXPECT_EQ(run.output, text);
+}
+
 // Without --grab vestrel.com starts the window program with the texts given and returns at once.
-TEST(CommandLineE2E, WithoutGrabTheWindowStartsWithTheTextsGiven) {
+TEST_F(CommandLineE2E, WithoutGrabTheWindowStartsWithTheTextsGiven) {
   ScratchFolder scratch;
   const std::string title = "Contenu du rapport d'erreur";
   const RunResult run = RunVestrel({"--title", title, "/start", "Informations"}, scratch);

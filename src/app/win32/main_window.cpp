@@ -217,8 +217,8 @@ void TMainWindow::Show(int show) {
   UpdateWindow(window_);
 }
 
-void TMainWindow::SetSearchTexts(const std::optional<std::string>& title,
-                                 const std::optional<std::string>& start) {
+void TMainWindow::ShowCommandLineTexts(const std::optional<std::string>& title,
+                                       const std::optional<std::string>& start) {
   if (title) SetControlText(Control("RepEdit"), *title);
   if (start) SetControlText(Control("RepStartEdit"), *start);
 }
