@@ -80,7 +80,7 @@ test_mingw() {
 }
 
 cmd_run() {
-  build_mingw --target vestrel wait_window
+  build_mingw --target vestrel vestrel_console wait_window
   local exe=$build/mingw/src/app/vestrel.exe
   local wait_window=$build/mingw/tests/e2e/wait_window.exe
   echo "run: $exe ($(stat -c %s "$exe") bytes; debug information in $exe.debug)"

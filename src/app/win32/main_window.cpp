@@ -220,6 +220,12 @@ void TMainWindow::Show(int show) {
   UpdateWindow(window_);
 }
 
+void TMainWindow::ShowCommandLineTexts(const std::optional<std::string>& title,
+                                       const std::optional<std::string>& start) {
+  if (title) SetControlText(Control("RepEdit"), *title);
+  if (start) SetControlText(Control("RepStartEdit"), *start);
+}
+
 bool TMainWindow::CreateControls() {
   HFONT form_font = FontOf(kFormFont);
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);

@@ -37,6 +37,10 @@ class TMainWindow final : public TMainFormView {
   // is no window (no display, or the system refused).
   bool Create();
   void Show(int show);
+  // The search texts given on the command line into the two edits, over what the window starts
+  // with; an absent one keeps its edit's text.
+  void ShowCommandLineTexts(const std::optional<std::string>& title,
+                            const std::optional<std::string>& start);
   HWND Handle() const { return window_; }
   // The message loop's part: keyboard navigation between the controls, access keys, and Enter
   // on the focused button or in a search edit.
