@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/capture_view.h"
+#include "app/elevated_restart.h"
 #include "app/report_capture.h"
+#include "app/report_pick.h"
 #include "app/res_picture.h"
 #include "platform/bitmap.h"
 #include "platform/screen.h"
@@ -23,6 +25,11 @@ class TMainFormView : public TCaptureView {
   virtual TRect BoundsRect() const = 0;
   // Moves and sizes the window in one step.
   virtual void SetBoundsRect(const TRect& bounds) = 0;
+  // The two search edits' texts.
+  virtual void SetRepEditText(const std::string& text) = 0;
+  virtual void SetRepStartEditText(const std::string& text) = 0;
+  // Closes the window, which ends the program.
+  virtual void CloseWindow() = 0;
 };
 
 class TForm3 {
@@ -50,6 +57,17 @@ class TForm3 {
   void Label8Click();
   // Esc: ends a running harvest.
   void CancelKey();
+  // The finder was dropped on picked: its title and the beginning of its control's first line
+  // go into the search edits and Find Report runs with them. A drop on Vestrel itself or on
+  // nothing changes nothing. When the search finds no report control there, the status line
+  // says to drop the finder on the report text itself.
+  void PickReport(const TPickedWindow& picked);
+  // A click on the status line's link: runs what it offered.
+  void StatusLinkClick(TStatusAction action);
+  // Starts Vestrel again as administrator with the two search texts, and closes this window
+  // once the new one has started. A refused elevation changes nothing.
+  void RestartAsAdministrator();
+  void SetElevatedRestarter(TElevatedRestarter restarter) { restarter_ = std::move(restarter); }
   // While a harvest runs, every command but Cancel does nothing: none waits to run after it.
   bool Harvesting() const { return capture_.Harvesting(); }
 
@@ -78,6 +96,7 @@ class TForm3 {
   std::function<void()> start_test_thread_;
   TResourceOpener resources_;
   TReportCapture capture_;
+  TElevatedRestarter restarter_;
   TBitmap sshot_;
   TBitmap image_pre1_;
   TBitmap image_pre2_;

@@ -10,6 +10,9 @@ void TReportCapture::LocateReport() {
   copy_enabled_ = false;
   view_.SetStatusText("");
   if (!vestrel::LocateReport(windows_, search_, view_)) view_.SetStatusText(kLocateBudgetNotice);
+  // Read it elevated or not at all: this notice outweighs any other.
+  if (search_.Refused && search_.ReportStaticWnd == 0)
+    view_.SetStatus(kRefusedNotice, TStatusAction::RestartAsAdministrator);
 }
 
 void TReportCapture::HarvestReport() {
@@ -78,7 +81,7 @@ void TReportCapture::FinishHarvest() {
   if (!streamed) view_.SetMemo1Text(grabbed_text_);
   copy_enabled_ = true;
   view_.SetCopyBtnEnabled(true);
-  view_.SetStatusText(HarvestEndMessage(harvest, limits_));
+  view_.SetStatus(HarvestEndMessage(harvest, limits_), HarvestEndAction(harvest));
 }
 
 }  // namespace vestrel

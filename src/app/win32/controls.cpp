@@ -2,11 +2,16 @@
 
 #include <commctrl.h>
 
+#include "platform/unicode_text.h"
 #include "platform/win32/paint_bitmap.h"
 
 namespace vestrel {
 
 namespace {
+
+// kPanelClass and kImageClass, as the Unicode registration names them.
+constexpr wchar_t kPanelClassW[] = L"VestrelPanel";
+constexpr wchar_t kImageClassW[] = L"VestrelImage";
 
 constexpr UINT_PTR kForwardSubclass = 1;
 constexpr UINT_PTR kHandCursorSubclass = 2;
@@ -18,7 +23,7 @@ T* WindowData(HWND window) {
 
 // Keeps the creation parameter as the window's data.
 void KeepCreateParam(HWND window, LPARAM lparam) {
-  const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
 
@@ -42,7 +47,10 @@ void PaintPanel(HWND window, const TPanelLook& look) {
     HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    DrawTextA(dc, look.Caption.c_str(), static_cast<int>(look.Caption.size()), &rect,
+    // The caption may name windows in any script.
+    const std::u16string caption = Utf8ToUtf16(look.Caption);
+    DrawTextW(dc, reinterpret_cast<const wchar_t*>(caption.c_str()),
+              static_cast<int>(caption.size()), &rect,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
@@ -66,7 +74,7 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       // A multi-line edit sends this to its parent for Escape: only the main window closes.
       return 0;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -85,7 +93,7 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK ForwardingSubclass(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -115,17 +123,19 @@ LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, UINT style = 0) {
-  WNDCLASSA existing;
-  if (GetClassInfoA(instance, name, &existing)) return true;
-  WNDCLASSA window_class = {};
+// Unicode windows: a panel's caption (the status line) may hold any script, and other programs
+// read it exactly.
+bool RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style = 0) {
+  WNDCLASSW existing;
+  if (GetClassInfoW(instance, name, &existing)) return true;
+  WNDCLASSW window_class = {};
   window_class.style = style;
   window_class.lpfnWndProc = proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = name;
-  return RegisterClassA(&window_class) != 0;
+  return RegisterClassW(&window_class) != 0;
 }
 
 }  // namespace
@@ -149,8 +159,8 @@ bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 bool RegisterControlClasses(HINSTANCE instance) {
-  return RegisterClassOnce(instance, kPanelClass, PanelProc, CS_HREDRAW | CS_VREDRAW) &&
-         RegisterClassOnce(instance, kImageClass, ImageProc);
+  return RegisterClassOnce(instance, kPanelClassW, PanelProc, CS_HREDRAW | CS_VREDRAW) &&
+         RegisterClassOnce(instance, kImageClassW, ImageProc);
 }
 
 HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
@@ -165,7 +175,8 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
 void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption) {
   look.Caption = caption;
   // The window text too: other programs (and the tests) read the caption there.
-  SetWindowTextA(panel, caption.c_str());
+  const std::u16string text = Utf8ToUtf16(caption);
+  SetWindowTextW(panel, reinterpret_cast<const wchar_t*>(text.c_str()));
   InvalidateRect(panel, nullptr, TRUE);
 }
 

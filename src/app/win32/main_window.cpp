@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/picture_scaling.h"
+#include "app/report_pick.h"
+#include "app/win32/elevated_restart_win32.h"
 #include "app/win32/test_thread.h"
+#include "app/win32/window_finder.h"
 #include "platform/application.h"
 #include "platform/screen.h"
 #include "platform/unicode_text.h"
@@ -35,7 +38,8 @@ constexpr UINT kProgressTimerMs = 100;
 constexpr size_t kMemoPortionBytes = 4 * 1024;
 
 // The controls a harvest leaves without input.
-constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8"};
+constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8",
+                                             "WindowFinder"};
 
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
@@ -153,13 +157,16 @@ bool TMainWindow::Create() {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kMainWindowClassW;
   if (!RegisterClassW(&window_class) || !RegisterControlClasses(instance_) ||
-      !TScrollBox::RegisterClass(instance_))
+      !RegisterWindowFinderClass(instance_) || !TScrollBox::RegisterClass(instance_))
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
   form_->Capture().SetHarvestStarter(
       [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
   form_->Capture().SetCancelClickGuardMs(GetDoubleClickTime());
+  form_->SetElevatedRestarter([this](const std::string& title, const std::string& start) {
+    return RestartElevated(window_, kMainWindowClassW, title, start);
+  });
 
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
@@ -244,6 +251,12 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
   } else if (row.Kind == TControlKind::Image) {
     TBitmap* bitmap = BitmapOf(row.Name);
     if (bitmap) control = CreateImageControl(parent, instance_, *bitmap, bounds);
+  } else if (row.Kind == TControlKind::WindowFinder) {
+    TWindowFinderEvents events;
+    events.Hover = [this](HWnd under) { OnFinderHover(under); };
+    events.Pick = [this](HWnd wnd) { OnFinderPick(wnd); };
+    events.Cancel = [this] { OnFinderCancel(); };
+    control = CreateWindowFinder(parent, instance_, bounds, row.Text, std::move(events));
   } else {
     const TKindClass& kind = ClassOf(row.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
@@ -524,6 +537,24 @@ void TMainWindow::OnHarvestEnd() {
   PostMemoPortion();  // what waited for the harvest's end
 }
 
+void TMainWindow::OnFinderHover(HWnd under) {
+  // Over nothing (or over Vestrel) the status line shows its own notice again.
+  const std::string hover = HoverText(PickWindow(SystemWindows(), under));
+  SetPanelCaption(credit_panel_, credit_look_,
+                  !hover.empty()          ? hover
+                  : !status_text_.empty() ? status_text_
+                                          : std::string(kCreditText));
+}
+
+void TMainWindow::OnFinderPick(HWnd wnd) {
+  OnFinderCancel();
+  RunCommand([wnd](TForm3& form) { form.PickReport(PickWindow(SystemWindows(), wnd)); });
+}
+
+void TMainWindow::OnFinderCancel() {
+  SetStatus(status_text_, status_action_);
+}
+
 void TMainWindow::AppendMemoPortion() {
   HWND memo = Control("Memo1");
   if (!memo || memo_waiting_.empty()) return;
@@ -602,6 +633,7 @@ void TMainWindow::AppendMemo1Text(const std::string& text) {
 
 void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {
   status_action_ = action;
+  status_text_ = text;
   SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
 }
 
@@ -614,6 +646,18 @@ void TMainWindow::SetHarvesting(bool harvesting) {
 
 void TMainWindow::SetCopyBtnEnabled(bool enabled) {
   EnableWindow(Control("CopyBtn"), enabled);
+}
+
+void TMainWindow::SetRepEditText(const std::string& text) {
+  SetControlText(Control("RepEdit"), text);
+}
+
+void TMainWindow::SetRepStartEditText(const std::string& text) {
+  SetControlText(Control("RepStartEdit"), text);
+}
+
+void TMainWindow::CloseWindow() {
+  PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 TRect TMainWindow::BoundsRect() const {

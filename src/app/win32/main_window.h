@@ -52,6 +52,9 @@ class TMainWindow final : public TMainFormView {
   void SetHarvesting(bool harvesting) override;
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
+  void SetRepEditText(const std::string& text) override;
+  void SetRepStartEditText(const std::string& text) override;
+  void CloseWindow() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -85,6 +88,11 @@ class TMainWindow final : public TMainFormView {
   // The harvest's worker: starts it; its end.
   void StartHarvest(std::shared_ptr<THarvestRun> run);
   void OnHarvestEnd();
+  // The finder's drag (window_finder.h): the status line names the window under it meanwhile,
+  // and shows its own notice again when the drag ends.
+  void OnFinderHover(HWnd under);
+  void OnFinderPick(HWnd wnd);
+  void OnFinderCancel();
   // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
   // a long text goes in over several turns of the message loop.
   void AppendMemoPortion();
@@ -107,6 +115,7 @@ class TMainWindow final : public TMainFormView {
   HWND content_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   TStatusAction status_action_ = TStatusAction::None;  // what the status line offers
+  std::string status_text_;                            // its notice
   std::unique_ptr<THarvestWorker> worker_;
   std::string memo_waiting_;  // text for the memo's end, not yet added
   bool memo_portion_posted_ = false;
