@@ -139,6 +139,7 @@ class TFinder {
   HWND window_;
   TWindowFinderEvents events_;
   HWND tooltip_ = nullptr;
+  HFONT font_ = nullptr;
   HWND outline_ = nullptr;
   HWND outlined_ = nullptr;  // the top-level window the outline stands around
   HWND focus_before_ = nullptr;
@@ -163,6 +164,13 @@ LRESULT TFinder::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENABLE:
       InvalidateRect(window_, nullptr, FALSE);
       return 0;
+    // Kept like any control's font, though the picture has no text: the window sets every
+    // control's font at each density.
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wparam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case WM_LBUTTONDOWN:
       if (!dragging_) BeginDrag();
       return 0;
