@@ -92,12 +92,16 @@ bool PressEscape() {
   return sent;
 }
 
-// The outline window of the finder, when it shows.
-HWND VisibleOutline(TChildProcess& vestrel) {
-  for (HWND window : vestrel.TopLevelWindows()) {
-    if (ClassName(window) == "VestrelFinderOutline") return window;
+// A visible top-level window of the process of the class (the finder's outline, a tooltip).
+HWND VisibleWindowOf(TChildProcess& process, const char* class_name) {
+  for (HWND window : process.TopLevelWindows()) {
+    if (ClassName(window) == class_name) return window;
   }
   return nullptr;
+}
+
+HWND VisibleOutline(TChildProcess& vestrel) {
+  return VisibleWindowOf(vestrel, "VestrelFinderOutline");
 }
 
 // What a user sees of the report window where Vestrel's window does not cover it.
@@ -129,8 +133,8 @@ TEST(FinderE2E, DraggedOntoTheReportTextItFillsBothTextsFindsAndGrabsTheReport) 
   const std::u16string first_line = Utf8ToUtf16(kFirstLine);
   HWND report_text_control = nullptr;
   for (HWND window : Descendants(report)) {
-    if (ClassName(window) == "Static" && UnicodeText(window).compare(0, first_line.size(),
-                                                                     first_line) == 0)
+    if (ClassName(window) == "Static" &&
+        UnicodeText(window).compare(0, first_line.size(), first_line) == 0)
       report_text_control = window;
   }
   ASSERT_NE(report_text_control, nullptr);
@@ -161,16 +165,24 @@ TEST(FinderE2E, DraggedOntoTheReportTextItFillsBothTextsFindsAndGrabsTheReport) 
   POINT on_text = Centre(report_text_control);
   const RECT uncovered = UncoveredReport(report, c.Main);
   on_text.x = std::min<LONG>(on_text.x, (uncovered.left + uncovered.right) / 2);
+  const std::vector<uint8_t> report_before = ScreenPixels(uncovered);
+  ASSERT_FALSE(report_before.empty());
   {
+    // Resting on the finder, the mouse brings up its tooltip; the screenshot shows both.
+    ASSERT_TRUE(Mouse(on_finder));
+    HWND tooltip = nullptr;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (tooltip = VisibleWindowOf(vestrel.Process(), "tooltips_class32")); }, 5000));
+    Sleep(300);  // painted
     RECT around = RectIn(finder, nullptr);
-    RECT button = RectIn(c.Button1, nullptr);
+    const RECT button = RectIn(c.Button1, nullptr);
     const int margin = MulDiv(8, ScreenDpi(), 96);
     around = RECT{button.left - margin, button.top - margin, around.right + margin,
                   around.bottom + margin};
+    RECT tip{};
+    if (tooltip && GetWindowRect(tooltip, &tip)) UnionRect(&around, &around, &tip);
     EXPECT_TRUE(SaveScreenshot(around, ScreenshotPath("finder")));
   }
-  const std::vector<uint8_t> report_before = ScreenPixels(uncovered);
-  ASSERT_FALSE(report_before.empty());
   const std::string credit = Status(c);
 
   // Esc mid-drag: the outline and the name go, nothing else changes.
