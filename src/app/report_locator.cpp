@@ -43,13 +43,12 @@ bool ChildEnumProc(HWnd wnd, intptr_t param) {
     const uint32_t spent = GetTickCount() - context.StartTicks;
     return std::min(kWndAnswerTimeoutMs, spent >= kLocateBudgetMs ? 0 : kLocateBudgetMs - spent);
   };
+  const TSendResult out_of_time = TSendResult::Failed(TSendFailure::TimedOut);
   uint32_t limit = time_left();
-  if (limit == 0) {
-    context.BudgetSpent = true;
-    return true;
-  }
+  TSendResult length = out_of_time;
+  if (limit > 0) length = AskWndTextLength(*context.Windows, wnd, limit);
+  if (length && *length > 0 && (limit = time_left()) == 0) length = out_of_time;
   // A refused message is no time-out: the budget had nothing to do with it.
-  const TSendResult length = AskWndTextLength(*context.Windows, wnd, limit);
   if (!length) {
     if (length.Refused())
       search.Refused = true;
@@ -59,10 +58,6 @@ bool ChildEnumProc(HWnd wnd, intptr_t param) {
   }
   TWndTextRead read;
   if (*length > 0) {
-    if ((limit = time_left()) == 0) {
-      context.BudgetSpent = true;
-      return true;
-    }
     TWndUnitsRead units = ReadWndUnits(*context.Windows, wnd, *length, kMaxWndTextLength, limit);
     if (!units.Answered) {
       if (units.Refused)

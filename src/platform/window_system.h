@@ -33,11 +33,12 @@ enum class TSendFailure {
 };
 
 // The result of SendMessageTimeoutW. Reads like an optional answer: true and *result when the
-// window answered; Failure() says why it did not.
+// window answered; Failure() says why it did not. An answer converts to a result, and so does
+// std::nullopt, as a time-out (what the call gave before it told the reasons apart).
 class TSendResult {
  public:
-  TSendResult(intptr_t answer) : answer_(answer) {}  // NOLINT: an answer is a result
-  TSendResult(std::nullopt_t) : failure_(TSendFailure::TimedOut) {}  // NOLINT
+  TSendResult(intptr_t answer) : answer_(answer) {}
+  TSendResult(std::nullopt_t) : failure_(TSendFailure::TimedOut) {}
   static TSendResult Failed(TSendFailure failure) {
     TSendResult result(0);
     result.failure_ = failure == TSendFailure::None ? TSendFailure::TimedOut : failure;
