@@ -23,8 +23,8 @@ std::u16string FirstLineStart(const std::u16string& text, size_t max_units) {
   while (end < text.size() && end < max_units && text[end] != u'\r' && text[end] != u'\n' &&
          text[end] != u'\0')
     ++end;
-  // The limit fell between the two halves of a pair: both stay out. (A high surrogate at the
-  // very end of a line is unpaired anyway and kept, as the control shows it.)
+  // The limit fell right after a first half: its pair (or it alone, unpaired) stays out. At
+  // the very end of the text a first half is unpaired anyway, and kept as the control has it.
   if (end == max_units && end > 0 && end < text.size() && IsHighSurrogate(text[end - 1])) --end;
   return text.substr(0, end);
 }

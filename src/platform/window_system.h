@@ -91,7 +91,7 @@ class TWindowSystem {
   virtual TSendResult SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
                                           intptr_t lparam, uint32_t timeout_ms) = 0;
   // The deepest visible window at a point of the screen (child controls included); 0 where
-  // there is none.
+  // there is none, the screen's background (the desktop) included.
   virtual HWnd WindowFromPoint(TPoint screen_point) = 0;
   // The top-level window that wnd lies in (wnd itself when it is top-level); 0 for no window.
   virtual HWnd RootWindow(HWnd wnd) = 0;

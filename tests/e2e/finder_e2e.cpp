@@ -211,13 +211,18 @@ TEST(FinderE2E, DraggedOntoTheReportTextItFillsBothTextsFindsAndGrabsTheReport) 
   EXPECT_EQ(c.Handles(), "- - -");
   EXPECT_EQ(Status(c), credit);
 
-  // Dropped on Vestrel itself: nothing changes either.
-  ASSERT_TRUE(DragTo(on_finder, Centre(c.Memo1)));
-  ASSERT_TRUE(Release(Centre(c.Memo1)));
-  Sleep(300);
-  EXPECT_EQ(Text(c.RepEdit), kDefaultReportTitle);
-  EXPECT_EQ(c.Handles(), "- - -");
-  EXPECT_EQ(Status(c), credit);
+  // Dropped on Vestrel itself, or on the screen's background below the report: nothing
+  // changes either.
+  const POINT on_background{report_now.left + 20, report_now.bottom + 40};
+  for (const POINT& drop : {Centre(c.Memo1), on_background}) {
+    ASSERT_TRUE(DragTo(on_finder, drop));
+    EXPECT_EQ(VisibleOutline(vestrel.Process()), nullptr);
+    ASSERT_TRUE(Release(drop));
+    Sleep(300);
+    EXPECT_EQ(Text(c.RepEdit), kDefaultReportTitle);
+    EXPECT_EQ(c.Handles(), "- - -");
+    EXPECT_EQ(Status(c), credit);
+  }
 
   // Dropped on the report text: both texts, the three handles, and Grab reads it all.
   ASSERT_TRUE(DragTo(on_finder, on_text));

@@ -90,7 +90,10 @@ class Win32WindowSystem final : public TWindowSystem {
   HWnd WindowFromPoint(TPoint screen_point) override {
     const POINT point{screen_point.X, screen_point.Y};
     HWND window = ::WindowFromPoint(point);
-    if (!window) return 0;
+    // The screen's background (the desktop, the shell's desktop with its icons) is no window
+    // of anybody's.
+    const HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    if (!root || root == GetDesktopWindow() || root == GetShellWindow()) return 0;
     // The system's answer stops above controls that let the mouse through (static texts, group
     // boxes): go down to the smallest visible child at the point, level by level, so that a
     // group box loses to the controls it frames.
