@@ -27,12 +27,26 @@ vestrel_wine_started=
 # seconds of Wine's own programs): the prefixes of the other screens and densities cost a copy.
 vestrel_wine_template=$VESTREL_BUILD_DIR/wine-template
 
-# Makes the template, or imports changed settings into it; the stamp holds the checksum of the
-# settings it was given.
+# What the template is made from: the settings, the fonts copied into it and the Wine that makes
+# it. A change of any makes it anew (importing changed settings into the old one would keep keys
+# the settings no longer have).
+vestrel_wine_template_inputs() {
+  local settings=${VESTREL_WINE_SETTINGS:-$vestrel_root/tools/wine-settings.reg}
+  {
+    sha1sum <"$settings"
+    ls -l --time-style=+%s /usr/share/wine/fonts/ 2>/dev/null
+    # The installed Wine, by its programs' sizes and times (asking it for its version would cost
+    # a start of its loader in every run).
+    stat -L -c '%n %s %Y' "$(command -v wine)" "$(command -v wineboot)" 2>/dev/null
+  } | sha1sum
+}
+
+# Makes the template when it is missing or its inputs changed; its stamp holds the checksum of
+# the inputs it was made from.
 vestrel_wine_template() {
-  local settings=$vestrel_root/tools/wine-settings.reg
+  local settings=${VESTREL_WINE_SETTINGS:-$vestrel_root/tools/wine-settings.reg}
   local template=$vestrel_wine_template stamp=$vestrel_wine_template/.vestrel-ready wanted
-  wanted=$(sha1sum <"$settings")
+  wanted=$(vestrel_wine_template_inputs)
   [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && return 0
   mkdir -p "$(dirname "$template")"
   (
@@ -40,14 +54,12 @@ vestrel_wine_template() {
     [[ -f $stamp && $(<"$stamp") == "$wanted" ]] && exit 0
     export WINEPREFIX=$template
     local log=$template.log
-    if [[ ! -f $stamp ]]; then
-      echo "wine: creating the prefix template $template" >&2
-      rm -rf "$template"
-      # Output goes to a file: Wine's service processes keep the first program's output open.
-      wineboot -i </dev/null >"$log" 2>&1
-      # Debian's Wine does not find its own fonts.
-      cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$template/drive_c/windows/Fonts/"
-    fi
+    echo "wine: creating the prefix template $template" >&2
+    rm -rf "$template"
+    # Output goes to a file: Wine's service processes keep the first program's output open.
+    wineboot -i </dev/null >"$log" 2>&1
+    # Debian's Wine does not find its own fonts.
+    cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$template/drive_c/windows/Fonts/"
     wine regedit /S "Z:${settings//\//\\}" </dev/null >>"$log" 2>&1
     # The registry is on disk once the server has ended.
     wineserver -w

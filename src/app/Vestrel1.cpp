@@ -28,10 +28,7 @@ void TForm3::Button1Click() {
 }
 
 void TForm3::GrabBtnClick() {
-  if (Harvesting())
-    capture_.ClickCancel();
-  else
-    capture_.HarvestReport();
+  capture_.ClickGrab();
 }
 
 void TForm3::CopyBtnClick() {
@@ -60,13 +57,24 @@ void TForm3::PickReport(const TPickedWindow& picked) {
 }
 
 void TForm3::StatusLinkClick(TStatusAction action) {
+  if (Harvesting()) return;
   switch (action) {
+    case TStatusAction::Undo:
+      capture_.Undo();
+      break;
+    case TStatusAction::ScrollToTopAndGrab:
+      capture_.ScrollToTopAndGrab();
+      break;
     case TStatusAction::RestartAsAdministrator:
       RestartAsAdministrator();
       break;
-    default:
+    case TStatusAction::None:
       break;
   }
+}
+
+void TForm3::UndoKey() {
+  capture_.Undo();
 }
 
 void TForm3::RestartAsAdministrator() {

@@ -49,7 +49,8 @@ class TForm3 {
   // Find Report.
   void Button1Click();
   // Grab: harvests the found report control into GrabbedText and the memo. While a harvest
-  // runs the button is Cancel: a click ends the harvest (see TReportCapture::ClickCancel).
+  // runs the button is Cancel: a click ends the harvest. The second click of a double click
+  // does nothing (see TReportCapture::ClickGrab).
   void GrabBtnClick();
   // Copy: GrabbedText to the clipboard.
   void CopyBtnClick();
@@ -57,13 +58,15 @@ class TForm3 {
   void Label8Click();
   // Esc: ends a running harvest.
   void CancelKey();
+  // The status line's link, which offers action (what its notice came with).
+  void StatusLinkClick(TStatusAction action);
+  // Ctrl+Z: gives back the text the last Grab replaced, when it offers that.
+  void UndoKey();
   // The finder was dropped on picked: its title and the beginning of its control's first line
   // go into the search edits and Find Report runs with them. A drop on Vestrel itself or on
   // nothing changes nothing. When the search finds no report control there, the status line
   // says to drop the finder on the report text itself.
   void PickReport(const TPickedWindow& picked);
-  // A click on the status line's link: runs what it offered.
-  void StatusLinkClick(TStatusAction action);
   // Starts Vestrel again as administrator with the two search texts, and closes this window
   // once the new one has started. A refused elevation changes nothing.
   void RestartAsAdministrator();

@@ -23,6 +23,21 @@ enum class TStatusAction {
   RestartAsAdministrator,  // starts Vestrel elevated with the same search texts
 };
 
+// The link's caption for action; empty for None.
+inline const char* StatusActionCaption(TStatusAction action) {
+  switch (action) {
+    case TStatusAction::Undo:
+      return "Undo";
+    case TStatusAction::ScrollToTopAndGrab:
+      return "Scroll it to the top and grab again";
+    case TStatusAction::RestartAsAdministrator:
+      return "Restart as administrator";
+    case TStatusAction::None:
+      break;
+  }
+  return "";
+}
+
 class TCaptureView {
  public:
   virtual ~TCaptureView() = default;

@@ -121,6 +121,10 @@ TClientLayout LayOutClient(TPoint client, int32_t dpi) {
   return TClientLayout{TRect{0, 0, width, box_height}, TRect{0, box_height, width, height}};
 }
 
+TPoint MinClientSizeAt(int32_t dpi) {
+  return TPoint{ScaleToDpi(kMinClientWidth, dpi), ScaleToDpi(kMinClientHeight, dpi)};
+}
+
 const TControlRow* FindControlSpec(const char* name) {
   for (const TControlRow& row : MainFormControls()) {
     if (std::strcmp(row.Name, name) == 0) return &row;

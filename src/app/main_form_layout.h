@@ -60,6 +60,12 @@ constexpr int32_t kContentHeight = 621;
 constexpr int32_t kCreditPanelHeight = 32;
 constexpr char kCreditText[] = "Vestrel 1.0: the whole error report, ready to paste";
 constexpr TFontStyle kCreditFont{"Verdana", 13, true};
+// A status text too long for one line in the credit font takes two in this one.
+constexpr TFontStyle kStatusCompactFont{"Verdana", 11};
+// The link after the status text (what the notice offers to do), and the room between them.
+constexpr TFontStyle kStatusLinkFont{"Verdana", 13, false, false, true};
+constexpr int32_t kStatusLinkGap = 8;
+constexpr int32_t kStatusLinkPadding = 3;  // around its text, where the focus frame goes
 
 // An image frame's bevels (1 pixel each) and border (4 pixels) on every side.
 constexpr int32_t kImageFrameInset = 6;
@@ -80,6 +86,13 @@ struct TClientLayout {
   TRect CreditPanel;
 };
 TClientLayout LayOutClient(TPoint client, int32_t dpi);
+
+// The smallest client area the window may be shrunk to at dpi: the command buttons' column
+// whole (Find Report, Grab and Copy end at x 390) and, above the status line, one row of
+// controls with its caption and the scroll box's horizontal scroll bar.
+constexpr int32_t kMinClientWidth = 400;
+constexpr int32_t kMinClientHeight = kCreditPanelHeight + 72;
+TPoint MinClientSizeAt(int32_t dpi);
 
 // Every control of the content panel, in creation order: containers before what they hold and
 // the keyboard focus stops (edits, buttons, memo) in focus order.

@@ -17,4 +17,14 @@ TRect ScaleToDpi(const TRect& design, int32_t dpi) {
                top + ScaleToDpi(design.Height(), dpi)};
 }
 
+int32_t WindowDpiFrom(uint32_t window_dpi, uint32_t monitor_dpi, int32_t system_dpi) {
+  // Densities the system might report beyond any screen are not taken.
+  constexpr uint32_t kMaxDpi = 96 * 16;
+  for (uint32_t dpi : {window_dpi, monitor_dpi}) {
+    if (dpi > 0 && dpi <= kMaxDpi) return static_cast<int32_t>(dpi);
+  }
+  if (system_dpi > 0 && system_dpi <= static_cast<int32_t>(kMaxDpi)) return system_dpi;
+  return kDesignDpi;
+}
+
 }  // namespace vestrel

@@ -17,4 +17,9 @@ int32_t ScaleToDpi(int32_t value, int32_t dpi);
 // equal sizes stay equal wherever they stand.
 TRect ScaleToDpi(const TRect& design, int32_t dpi);
 
+// The density a window is shown at, from what the system can tell (0 where it cannot): the
+// window's own (Windows 10 1607 and later), else its monitor's (Windows 8.1 and later), else
+// the system's, which stays what it was at sign-in; the design's when none is known.
+int32_t WindowDpiFrom(uint32_t window_dpi, uint32_t monitor_dpi, int32_t system_dpi);
+
 }  // namespace vestrel

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/capture_view.h"
@@ -32,21 +33,33 @@ class TReportCapture {
   // windows and view must outlive this object.
   TReportCapture(TWindowSystem& windows, TCaptureView& view) : windows_(windows), view_(view) {}
 
-  // Find Report, after the form has reset its controls.
+  // Find Report, after the form has reset its controls: the search, and what it found or where
+  // it stopped to the status line.
   void LocateReport();
+  // A click on Grab: starts a harvest, or cancels the one that runs. A click within the
+  // double-click time of the click on Grab before (the second of a double click) does nothing,
+  // whether the harvest the first click started still runs or has ended already; another
+  // command in between makes it a click of its own.
+  void ClickGrab();
   // Grab: meant to run only when LocateReport enabled it. Without a starter the harvest runs to
   // its end here; with one it runs there, and the view shows the harvesting state until
-  // FinishHarvest.
+  // FinishHarvest. A starter that raises leaves the view as before, with a notice.
   void HarvestReport();
-  // Copy: meant to run only after a completed harvest enabled it.
-  void CopyGrabbedText() { vestrel::CopyGrabbedText(windows_, grabbed_text_); }
+  // Copy: meant to run only after a completed harvest enabled it. An empty text leaves the
+  // clipboard alone.
+  void CopyGrabbedText();
+  // The text the last Grab replaced, when that Grab's text is not the whole report: offered
+  // by its notice, kept until the next Find Report or Grab.
+  bool CanUndo() const { return undo_text_.has_value() && !run_; }
+  // Gives that text back to GrabbedText, the memo and Copy.
+  void Undo();
+  // Home on the report's scroll bar, then Grab when the first page now begins with the start
+  // text; otherwise says so and reads nothing.
+  void ScrollToTopAndGrab();
 
   bool Harvesting() const { return run_ != nullptr; }
   // Asks the running harvest to end; it ends within one message.
   void CancelHarvest();
-  // A click on Cancel: ignored within guard_ms of the harvest's start, where it is most likely
-  // the second click of a double click on Grab.
-  void ClickCancel();
   // The new pages to the memo, and after kHarvestProgressDelayMs the progress to the status
   // line.
   void ShowHarvestProgress();
@@ -61,22 +74,34 @@ class TReportCapture {
   const std::string& GrabbedText() const { return grabbed_text_; }
   void SetHarvestLimits(const THarvestLimits& limits) { limits_ = limits; }
   void SetHarvestStarter(THarvestStarter starter) { starter_ = std::move(starter); }
-  void SetCancelClickGuardMs(uint32_t guard_ms) { cancel_guard_ms_ = guard_ms; }
+  // The system's double-click time; 0 (the default) takes every click.
+  void SetDoubleClickMs(uint32_t double_click_ms) { double_click_ms_ = double_click_ms; }
 
  private:
+  // The memo, Copy and the harvesting state as they were before a run that did not complete.
+  void ShowAsBeforeRun();
+
   TWindowSystem& windows_;
   TCaptureView& view_;
   TReportSearch search_;
+  bool found_ = false;  // the last Find Report found all three windows
   std::string grabbed_text_;
+  std::optional<std::string> undo_text_;
   THarvestLimits limits_;
   THarvestStarter starter_;
-  uint32_t cancel_guard_ms_ = 0;
+  uint32_t double_click_ms_ = 0;
+  // The last click on Grab, unless another command came after it.
+  bool clicked_ = false;
+  uint32_t click_ticks_ = 0;
 
   // The harvest under way.
   std::shared_ptr<THarvestRun> run_;
   uint32_t started_ticks_ = 0;
-  bool copy_enabled_ = false;  // a harvest completed since the last Find Report
+  bool text_shown_ = false;  // the memo shows GrabbedText: a harvest completed since Find Report
   std::exception_ptr error_;
 };
+
+// A count with its thousands grouped by commas ("127,625").
+std::string GroupedNumber(int64_t value);
 
 }  // namespace vestrel

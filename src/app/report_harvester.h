@@ -63,8 +63,9 @@ enum class THarvestEnd {
 };
 
 struct THarvest {
-  std::string Text;   // the pages read, every line followed by CR LF
-  int32_t Pages = 0;  // pages with text in Text
+  std::string Text;        // the pages read, every line followed by CR LF
+  int32_t Pages = 0;       // pages with text in Text
+  int64_t Characters = 0;  // UTF-16 units of those pages, as the report control gave them
   THarvestEnd End = THarvestEnd::Settled;
   // The first page read did not begin with the start text: the report was not at its top.
   bool BeganMidReport = false;
@@ -98,7 +99,8 @@ class THarvestRun {
   bool Step();
   bool Ended() const { return phase_ == TPhase::Ended; }
   // The run ends before its next message. A message under way is waited for: one message's
-  // time limit at most.
+  // time limit at most. A run whose last read already settled it (or a limit already cut it)
+  // ends as it would have without the Cancel.
   void Cancel() { cancelled_ = true; }
   THarvestProgress TakeProgress();
   // The result, once Step returned false.
@@ -108,6 +110,8 @@ class THarvestRun {
   enum class TPhase { AskLength, ReadText, PageDown, Ended };
 
   void ReadText();
+  // How a cancelled run ends: as cancelled, unless its last read decided otherwise.
+  THarvestEnd EndOnCancel() const;
   void End(THarvestEnd end);
 
   TWindowSystem& windows_;
@@ -153,7 +157,9 @@ void HarvestReport(TWindowSystem& windows, const TReportSearch& search, std::str
                    TCaptureView& view, const THarvestLimits& limits = {});
 
 // The Copy command: puts text on the clipboard as Unicode text and as its ANSI form, replacing
-// what it held. When it cannot (it raises then), the clipboard keeps what it held.
-void CopyGrabbedText(TWindowSystem& windows, const std::string& text);
+// what it held; an empty text leaves the clipboard alone (false). Failures raise: before the
+// clipboard is emptied it keeps what it held, afterwards the exception says what it holds
+// (TClipboard::SetAsUnicodeText).
+bool CopyGrabbedText(TWindowSystem& windows, const std::string& text);
 
 }  // namespace vestrel

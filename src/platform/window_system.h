@@ -18,11 +18,12 @@
 
 namespace vestrel {
 
-// The messages and the key the capture sends (named apart from the system headers' macros).
+// The messages and the keys the capture sends (named apart from the system headers' macros).
 constexpr uint32_t kWmGetText = 0x000D;
 constexpr uint32_t kWmGetTextLength = 0x000E;
 constexpr uint32_t kWmKeyDown = 0x0100;
 constexpr uintptr_t kVkNext = 0x22;  // Page Down
+constexpr uintptr_t kVkHome = 0x24;
 
 // How a sent message ended: the window's answer, or why there is none.
 enum class TSendFailure {
@@ -46,6 +47,7 @@ class TSendResult {
   }
 
   bool Answered() const { return failure_ == TSendFailure::None; }
+  bool has_value() const { return Answered(); }
   explicit operator bool() const { return Answered(); }
   intptr_t operator*() const { return answer_; }
   TSendFailure Failure() const { return failure_; }

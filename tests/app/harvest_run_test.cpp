@@ -157,6 +157,7 @@ TEST(HarvestNotices, SayWhenTheTextIsNotTheWholeReport) {
     bool grab_twice;
     std::string text;
     std::string status;
+    TStatusAction action = TStatusAction::None;
   } cases[] = {
       {"whole report",
        {"Exception Information", "page 2"},
@@ -164,14 +165,15 @@ TEST(HarvestNotices, SayWhenTheTextIsNotTheWholeReport) {
        false,
        false,
        "Exception Information\r\npage 2\r\n",
-       ""},
+       "Read 2 pages, 27 characters."},
       {"first page not at the start text",
        {"page 2", "page 3"},
        0,
        false,
        false,
        "page 2\r\npage 3\r\n",
-       "The text begins mid-report: scroll the report to its top."},
+       "The text begins mid-report: scroll the report to its top.",
+       TStatusAction::ScrollToTopAndGrab},
       {"window closed before",
        {"Exception Information", "page 2"},
        0,
@@ -192,7 +194,15 @@ TEST(HarvestNotices, SayWhenTheTextIsNotTheWholeReport) {
        false,
        true,
        "page 3\r\n",
-       "The text begins mid-report: scroll the report to its top."},
+       "The text begins mid-report: scroll the report to its top.",
+       TStatusAction::Undo},
+      {"report control empty",
+       {"", "page 2"},
+       0,
+       false,
+       false,
+       "",
+       "The report text is empty: nothing was read."},
   };
   for (const Case& c : cases) {
     TSimulatedWindowSystem windows;
@@ -210,8 +220,9 @@ TEST(HarvestNotices, SayWhenTheTextIsNotTheWholeReport) {
     if (c.grab_twice) capture.HarvestReport();
     EXPECT_EQ(capture.GrabbedText(), c.text) << c.what;
     EXPECT_EQ(view.Memo1, c.text) << c.what;
-    EXPECT_TRUE(view.CopyBtnEnabled) << c.what;
+    EXPECT_EQ(view.CopyBtnEnabled, !c.text.empty()) << c.what;
     EXPECT_EQ(view.Status, c.status) << c.what;
+    EXPECT_EQ(view.StatusAction, c.action) << c.what;
   }
 }
 
@@ -258,17 +269,20 @@ TEST_F(SteppedHarvest, CancelEndsWithinOneMessageOfAWindowThatAnswersIn2Seconds)
   for (HWnd wnd : {report->ReportControl, report->ScrollBar})
     windows.SetAnswerDelay(wnd, 2000);
   capture.HarvestReport();
-  // The user cancels while the third message (the first Page Down) is under way.
+  // The user cancels while the third message (the first Page Down) is under way: the run ends
+  // when that message is answered, 2000 ms after it was sent, not a message later. (The key
+  // handler runs once the simulated delay has passed.)
   ASSERT_TRUE(held.run->Step());
   ASSERT_TRUE(held.run->Step());
-  uint32_t cancelled_at = 0;
+  bool cancelled = false;
   windows.SetKeyDownHandler(report->ScrollBar, [&](HWnd, uintptr_t, intptr_t) {
     capture.CancelHarvest();
-    cancelled_at = GetTickCount();
+    cancelled = true;
   });
+  const uint32_t page_down_sent_at = GetTickCount();
   RunToEnd();
-  ASSERT_NE(cancelled_at, 0u);
-  EXPECT_LE(GetTickCount() - cancelled_at, 2000u);
+  ASSERT_TRUE(cancelled);
+  EXPECT_LE(GetTickCount() - page_down_sent_at, 2000u);
   EXPECT_EQ(windows.SentMessages().size(), 3u);
   EXPECT_EQ(capture.GrabbedText(), "Exception Information\r\n");
   EXPECT_EQ(view.Status, "Grab cancelled after 1 page: the text ends there.");
@@ -289,33 +303,73 @@ TEST_F(SteppedHarvest, ShowsPagesInTheMemoAndProgressAfter300Ms) {
   RunToEnd();
   EXPECT_EQ(view.Memo1, capture.GrabbedText());
   EXPECT_EQ(view.Memo1, "Exception Information\r\npage 2\r\npage 3\r\n");
-  EXPECT_EQ(view.Status, "");
+  EXPECT_EQ(view.Status, "Read 3 pages, 33 characters.");
 }
 
 TEST_F(SteppedHarvest, ACancelClickWithinTheDoubleClickTimeIsTheDoubleClicksSecondHalf) {
-  capture.SetCancelClickGuardMs(500);
+  capture.SetDoubleClickMs(500);
   Find({"Exception Information", "page 2", "page 3"});
-  capture.HarvestReport();
+  capture.ClickGrab();
   simulated_clock::Advance(499);
-  capture.ClickCancel();
+  capture.ClickGrab();
   RunToEnd();
   EXPECT_EQ(capture.GrabbedText(), "Exception Information\r\npage 2\r\npage 3\r\n");
-  EXPECT_EQ(view.Status, "");
+  EXPECT_EQ(view.Status, "Read 3 pages, 33 characters.");
 
   // Later, a click cancels; Esc cancels at once.
   for (uint32_t wait : {500u, 0u}) {
     report->Shown = 0;
     windows.SetText(report->ReportControl, report->Pages[0]);
-    capture.HarvestReport();
+    simulated_clock::Advance(500);
+    capture.ClickGrab();
+    ASSERT_TRUE(capture.Harvesting());
     simulated_clock::Advance(wait);
     if (wait > 0)
-      capture.ClickCancel();
+      capture.ClickGrab();
     else
       capture.CancelHarvest();
     RunToEnd();
     EXPECT_EQ(capture.GrabbedText(), "") << wait;
     EXPECT_EQ(view.Status, "Grab cancelled after 0 pages: the text ends there.") << wait;
   }
+}
+
+// A short report is read within the double-click time: the harvest has ended (its end message
+// taken) before the second click arrives, which must not start another from the last page.
+TEST_F(SteppedHarvest, TheSecondClickOfADoubleClickStartsNothingAfterAShortHarvestEnded) {
+  capture.SetDoubleClickMs(500);
+  Find({"Exception Information", "page 2", "page 3"});
+  const std::string whole = "Exception Information\r\npage 2\r\npage 3\r\n";
+  capture.ClickGrab();
+  RunToEnd();
+  ASSERT_FALSE(capture.Harvesting());
+  simulated_clock::Advance(150);
+  capture.ClickGrab();
+  EXPECT_FALSE(capture.Harvesting());
+  EXPECT_EQ(capture.GrabbedText(), whole);
+  EXPECT_EQ(view.Memo1, whole);
+  EXPECT_EQ(windows.CountSent(kWmKeyDown), 4) << "three pages and the read that equals the last";
+  EXPECT_EQ(view.Status, "Read 3 pages, 33 characters.");
+
+  // A click after the double-click time is a Grab of its own (and, unscrolled, a last page).
+  simulated_clock::Advance(500);
+  capture.ClickGrab();
+  ASSERT_TRUE(capture.Harvesting());
+  RunToEnd();
+  EXPECT_EQ(capture.GrabbedText(), "page 3\r\n");
+
+  // So is a click after another command, however soon: Undo, then Grab 100 ms later; Esc,
+  // then Grab.
+  capture.Undo();
+  ASSERT_EQ(capture.GrabbedText(), whole);
+  simulated_clock::Advance(100);
+  capture.ClickGrab();
+  EXPECT_TRUE(capture.Harvesting());
+  capture.CancelHarvest();
+  RunToEnd();
+  simulated_clock::Advance(100);
+  capture.ClickGrab();
+  EXPECT_TRUE(capture.Harvesting());
 }
 
 TEST_F(SteppedHarvest, AnExceptionInTheRunLeavesTheTextTheMemoAndCopyAsTheyWere) {
@@ -362,7 +416,7 @@ TEST(FindReportBudget, EightSlowControlsEndWithinTheBudgetAndSaySo) {
   for (const auto& sent : windows.SentMessages())
     EXPECT_LE(sent.TimeoutMs, kWndAnswerTimeoutMs);
 
-  // Answered in time: found, and nothing said.
+  // Answered in time: found, and said so.
   TSimulatedWindowSystem quick;
   TCaptureViewState shown;
   TReportCapture found(quick, shown);
@@ -372,7 +426,7 @@ TEST(FindReportBudget, EightSlowControlsEndWithinTheBudgetAndSaySo) {
   shown.Status = "old notice";
   found.LocateReport();
   EXPECT_TRUE(shown.GrabBtnEnabled);
-  EXPECT_EQ(shown.Status, "");
+  EXPECT_EQ(shown.Status, "Found the report window, its report text and its scroll bar.");
 }
 
 }  // namespace

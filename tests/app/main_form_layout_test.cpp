@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "app/pixel_density.h"
+
 namespace vestrel {
 namespace {
 
@@ -247,6 +249,22 @@ TEST(MainFormLayout, ScaledControlsFitTheirParentsAtEveryDensity) {
 
 // The client area after a change of density (a window moved to another monitor): the credit
 // panel takes its scaled height along the bottom, the scroll box the rest.
+// The window may not be shrunk below the command buttons' column and one row of controls
+// above the status line.
+TEST(MainFormLayout, TheSmallestClientAreaKeepsTheCommandsAndARowReadable) {
+  for (int32_t dpi : {96, 120, 144, 192}) {
+    const TPoint least = MinClientSizeAt(dpi);
+    for (const char* name : {"Button1", "GrabBtn", "CopyBtn"})
+      EXPECT_LE(ControlBoundsAt(*FindControlSpec(name), dpi).Right, least.X) << name << dpi;
+    const TClientLayout layout = LayOutClient(least, dpi);
+    // An edit or button row (24-25 px) with a caption line above it.
+    EXPECT_GE(layout.ScrollBox.Height(), ScaleToDpi(25 + 13, dpi)) << dpi;
+    EXPECT_EQ(layout.CreditPanel.Height(), ScaleToDpi(kCreditPanelHeight, dpi)) << dpi;
+    EXPECT_LT(least.X, ScaleToDpi(kFormWidth, dpi));
+    EXPECT_LT(least.Y, ScaleToDpi(kFormHeight, dpi));
+  }
+}
+
 TEST(MainFormLayout, ClientLayoutFollowsTheDensity) {
   const struct {
     TPoint client;

@@ -216,7 +216,7 @@ TEST_F(MainForm, FailingCommandIsShownByTheDefaultHandlingAndChangesNothing) {
 TEST_F(MainForm, ClicksDuringAHarvestRunNothingThenOrAfterwards) {
   std::shared_ptr<THarvestRun> run;
   form.Capture().SetHarvestStarter([&](std::shared_ptr<THarvestRun> started) { run = started; });
-  form.Capture().SetCancelClickGuardMs(60000);  // all of this test is a double click's time
+  form.Capture().SetDoubleClickMs(60000);  // all of this test is a double click's time
   auto report = AddReportDialog(windows, {"Exception Information", "page 2", "page 3"});
   form.Button1Click();
   TClipboard(windows.Clipboard()).SetAsText("held by the user");
@@ -247,6 +247,43 @@ TEST_F(MainForm, ClicksDuringAHarvestRunNothingThenOrAfterwards) {
   EXPECT_TRUE(view.State.GrabBtnEnabled);
   EXPECT_TRUE(view.State.CopyBtnEnabled);
   EXPECT_FALSE(form.Harvesting());
+}
+
+// The status line's link runs what its notice offers; Ctrl+Z undoes as the Undo link does.
+TEST_F(MainForm, TheStatusLinkRunsTheActionItsNoticeOffers) {
+  auto report = AddReportDialog(windows, {"Exception Information", "page 2", "page 3"});
+  const std::string whole = "Exception Information\r\npage 2\r\npage 3\r\n";
+  form.Button1Click();
+  form.GrabBtnClick();
+  form.GrabBtnClick();  // the report at its end: its last page
+  ASSERT_EQ(view.State.StatusAction, TStatusAction::Undo);
+  form.StatusLinkClick(TStatusAction::None);
+  form.StatusLinkClick(TStatusAction::RestartAsAdministrator);
+  EXPECT_EQ(form.GrabbedText(), "page 3\r\n") << "nothing offered, nothing done";
+  form.StatusLinkClick(view.State.StatusAction);
+  EXPECT_EQ(form.GrabbedText(), whole);
+  EXPECT_EQ(view.State.Memo1, whole);
+
+  form.GrabBtnClick();
+  form.UndoKey();
+  EXPECT_EQ(form.GrabbedText(), whole);
+
+  // A new start, the report left at its end after Find Report: the link scrolls it to the top
+  // and grabs.
+  TSimulatedFormView fresh_view;
+  TForm3 fresh(fresh_view, windows, screen, [] {});
+  fresh.FormCreate();
+  report->Shown = 0;
+  windows.SetText(report->ReportControl, report->Pages[0]);
+  fresh.Button1Click();
+  report->Shown = 2;
+  windows.SetText(report->ReportControl, report->Pages[2]);
+  fresh.GrabBtnClick();
+  ASSERT_EQ(fresh.GrabbedText(), "page 3\r\n");
+  ASSERT_EQ(fresh_view.State.StatusAction, TStatusAction::ScrollToTopAndGrab);
+  fresh.StatusLinkClick(fresh_view.State.StatusAction);
+  EXPECT_EQ(fresh.GrabbedText(), whole);
+  EXPECT_EQ(report->Shown, 2u);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(PickReportForm, ADropOnTheReportTextFillsBothTextsAndFindsTheReport) {
   EXPECT_EQ(view.State.StaticWndEdit, FormatWndHandle(report->ReportControl));
   EXPECT_EQ(view.State.ScrollerEdit, FormatWndHandle(report->ScrollBar));
   EXPECT_TRUE(view.State.GrabBtnEnabled);
-  EXPECT_EQ(view.State.Status, "");
+  EXPECT_EQ(view.State.Status, "Found the report window, its report text and its scroll bar.");
   // The same search as a typed one: the texts first, then Find Report's reset and search.
   ASSERT_GE(view.Log.size(), 3u);
   EXPECT_EQ(view.Log[0], "RepEdit=" + kTitle);

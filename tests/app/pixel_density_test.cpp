@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/picture_scaling.h"
+#include "app/reference_scaling.h"
 
 namespace vestrel {
 namespace {
@@ -47,6 +48,24 @@ void Fill(TBitmap& bitmap, int32_t width, int32_t height, TColor (*color)(int32_
 
 TColor Pattern(int32_t x, int32_t y) {
   return RGB((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x * y * 13) & 255);
+}
+
+// Windows 8.1 and 10 before 1607 cannot tell a window's density but can tell its monitor's:
+// that one, not the system's of the sign-in, is the window's after a change of scale.
+TEST(PixelDensity, AWindowTakesTheDensityOfWhatKnowsItBest) {
+  struct Case {
+    uint32_t window, monitor;
+    int32_t system, expected;
+  } cases[] = {
+      {144, 120, 96, 144},  // Windows 10 1607 and later
+      {0, 144, 96, 144},    // Windows 8.1: the monitor's, whatever the sign-in's was
+      {0, 0, 120, 120},     // Windows 7
+      {0, 0, 0, 96},        // nothing known
+      {0, 100000, 120, 120},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowDpiFrom(c.window, c.monitor, c.system), c.expected)
+        << c.window << " " << c.monitor << " " << c.system;
 }
 
 TEST(PictureScaling, AtItsOwnSizeEveryPixelIsCopied) {
@@ -101,6 +120,24 @@ TEST(PictureScaling, EnlargingBlendsNeighboursAndReducingAverages) {
   for (int32_t x = 1; x < 3; ++x) {
     EXPECT_GE(GetGValue(halved.GetPixel(x, 0)), 120) << x;
     EXPECT_LE(GetGValue(halved.GetPixel(x, 0)), 135) << x;
+  }
+}
+
+// Every pixel as the separately written reference resampler makes it, at the sizes the four
+// densities give a picture.
+TEST(PictureScaling, AgreesWithTheReferenceResamplerAtEveryDensitysSize) {
+  TBitmap source;
+  Fill(source, 29, 11, Pattern);
+  for (int32_t dpi : {72, 120, 144, 192}) {
+    const int32_t width = ScaleToDpi(29, dpi), height = ScaleToDpi(11, dpi);
+    TBitmap scaled;
+    ScalePicture(source, width, height, scaled);
+    int differing = 0;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        differing +=
+            !NearColor(scaled.GetPixel(x, y), ReferenceScaledPixel(source, width, height, x, y));
+    EXPECT_EQ(differing, 0) << dpi;
   }
 }
 

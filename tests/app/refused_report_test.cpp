@@ -66,7 +66,7 @@ TEST(RefusedReport, FindReportNamesTheRefusalAndOffersToRestartAsAdministrator) 
     windows.SetAnswering(wnd, true);
   capture.LocateReport();
   EXPECT_TRUE(view.GrabBtnEnabled);
-  EXPECT_EQ(view.Status, "");
+  EXPECT_EQ(view.Status, "Found the report window, its report text and its scroll bar.");
   EXPECT_FALSE(capture.Search().Refused);
 }
 
@@ -89,6 +89,21 @@ TEST(RefusedReport, GrabRefusedAtPage3KeepsTwoPagesAndSaysWhy) {
   EXPECT_EQ(view.StatusAction, TStatusAction::RestartAsAdministrator);
   // Length, text and Page Down twice, then the refused length: nothing after it.
   EXPECT_EQ(windows.SentMessages().size(), 7u);
+}
+
+TEST(RefusedReport, ScrollToTopAndGrabRefusedSaysSoToo) {
+  TSimulatedWindowSystem windows;
+  TCaptureViewState view;
+  TReportCapture capture(windows, view);
+  auto report = AddReportDialog(windows, kPages);
+  capture.LocateReport();
+  ASSERT_TRUE(view.GrabBtnEnabled);
+  windows.SetRefusing(report->ScrollBar, true);
+  windows.SetRefusing(report->ReportControl, true);
+  capture.ScrollToTopAndGrab();
+  EXPECT_EQ(view.Status, kRefusedNotice);
+  EXPECT_EQ(view.StatusAction, TStatusAction::RestartAsAdministrator);
+  EXPECT_EQ(capture.GrabbedText(), "");
 }
 
 TEST(RefusedReport, APageDownRefusedEndsTheHarvestWithThePagesRead) {

@@ -131,22 +131,22 @@ TEST_F(ReportHarvester, WindowClosingMidHarvestGivesThePagesReadSoFar) {
   EXPECT_TRUE(view.CopyBtnEnabled);
 }
 
-TEST_F(ReportHarvester, EmptyOrVanishedReportGivesAnEmptyResultAndEnablesCopy) {
+TEST_F(ReportHarvester, EmptyOrVanishedReportGivesAnEmptyResult) {
   EXPECT_EQ(Grab({"Exception Information"}), "Exception Information\r\n");
 
-  // The window closed after Find Report: one read, one Page Down, empty result.
+  // The window closed after Find Report: one read, one Page Down, empty result, and nothing
+  // for Copy to put on the clipboard.
   windows.RemoveWindow(report->TopLevel);
   view.Memo1 = "old";
-  view.CopyBtnEnabled = false;
   windows.ClearLogs();
   capture.HarvestReport();
   EXPECT_EQ(capture.GrabbedText(), "");
   EXPECT_EQ(view.Memo1, "");
-  EXPECT_TRUE(view.CopyBtnEnabled);
+  EXPECT_FALSE(view.CopyBtnEnabled);
   EXPECT_EQ(windows.CountSent(kWmGetTextLength), 1);
   EXPECT_EQ(windows.CountSent(kWmKeyDown), 1);
 
-  // A report control that is empty at the first read.
+  // A report control that is empty at the first read (Grab run to its end as it stands).
   TSimulatedWindowSystem system;
   auto empty = AddReportDialog(system, {"Exception Information"});
   TReportSearch search;

@@ -1,8 +1,8 @@
 // A simulated error report dialog laid out like the system's: a top-level window with a few
 // static texts and an inner panel that holds the report control and the scroll bar, so that
 // the report control lies two levels below the top-level window. Page Down on the scroll bar
-// shows the next page; the last page stays. The dialog pages only while the caller holds the
-// returned object.
+// shows the next page; the last page stays. Home shows the first page. The dialog pages only while
+// the caller holds the returned object.
 #pragma once
 
 #include <memory>
@@ -55,6 +55,10 @@ inline std::shared_ptr<TSimulatedReport> AddReportDialog(
   std::weak_ptr<TSimulatedReport> weak = report;
   windows.SetKeyDownHandler(report->ScrollBar, [&windows, weak](HWnd, uintptr_t key, intptr_t) {
     auto dialog = weak.lock();
+    if (dialog && key == kVkHome && !dialog->Pages.empty()) {
+      dialog->Shown = 0;
+      windows.SetText(dialog->ReportControl, dialog->Pages[0]);
+    }
     if (!dialog || key != kVkNext) return;
     if (dialog->CloseAtPage != 0 && dialog->Shown + 1 >= dialog->CloseAtPage) {
       windows.RemoveWindow(dialog->TopLevel);

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/main_form_layout.h"
-#include "app/picture_scaling.h"
 #include "app/pixel_density.h"
+#include "app/reference_scaling.h"
 #include "app/res_picture.h"
 #include "app/window_placement.h"
 #include "imaging/uImgUtils.h"
@@ -182,7 +182,8 @@ TEST(DpiE2E, WindowAndControlsFollowTheScaledDesign) {
     }
   }
 
-  // The pictures, scaled by the same rule and filter, fill their image controls as at 96 dpi.
+  // The pictures fill their image controls as at 96 dpi, scaled as a resampler written apart
+  // from the program's scales them.
   const struct {
     const char* image;
     const char* resource;
@@ -195,9 +196,18 @@ TEST(DpiE2E, WindowAndControlsFollowTheScaledDesign) {
     ASSERT_NE(image, nullptr) << picture.image;
     TBitmap design;
     LoadResPicture(picture.resource, design, ProgramResources());
+    // The expectation made apart from the program's resampler (reference_scaling.h).
+    const int32_t scaled_width = ScaleToDpi(design.GetWidth(), g_dpi);
+    const int32_t scaled_height = ScaleToDpi(design.GetHeight(), g_dpi);
     TBitmap expected_picture;
-    ScalePicture(design, ScaleToDpi(design.GetWidth(), g_dpi),
-                 ScaleToDpi(design.GetHeight(), g_dpi), expected_picture);
+    expected_picture.SetPixelFormat(TPixelFormat::pf24bit);
+    expected_picture.SetSize(scaled_width, scaled_height);
+    for (int32_t y = 0; y < scaled_height; ++y)
+      for (int32_t x = 0; x < scaled_width; ++x)
+        expected_picture.SetPixel(
+            x, y,
+            g_dpi == kDesignDpi ? design.GetPixel(x, y)
+                                : ReferenceScaledPixel(design, scaled_width, scaled_height, x, y));
     RECT rect;
     GetWindowRect(image, &rect);
     const int width = rect.right - rect.left;
@@ -213,15 +223,14 @@ TEST(DpiE2E, WindowAndControlsFollowTheScaledDesign) {
               const uint8_t* bgr = &screen[(static_cast<size_t>(y) * width + x) * 3];
               const TColor want = expected_picture.GetPixel(x, y);
               ++compared;
-              equal += bgr[0] == GetBValue(want) && bgr[1] == GetGValue(want) &&
-                       bgr[2] == GetRValue(want);
+              equal += NearColor(RGB(bgr[2], bgr[1], bgr[0]), want);
             }
           }
           return compared > 0 && equal * 100 >= compared * 99;
         },
         10000);
-    std::printf("%s at %d dpi: %zu of %zu pixels as the scaled picture\n", picture.resource, g_dpi,
-                equal, compared);
+    std::printf("%s at %d dpi: %zu of %zu pixels as the reference scaling (within %d)\n",
+                picture.resource, g_dpi, equal, compared, kReferenceScalingTolerance);
     // The picture covers the control as far as it reaches, as at 96 dpi.
     EXPECT_EQ(shown_width, std::min(width, ScaleToDpi(design.GetWidth(), g_dpi)));
     EXPECT_GE(equal * 100, compared * 99) << picture.resource;

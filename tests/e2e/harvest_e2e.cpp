@@ -1,7 +1,8 @@
 // Grab as a person meets it, vestrel.exe driven from another process against
 // practice-report.exe: the window answers all through a long harvest and shows its progress,
-// a double click harvests once, Esc cancels, a report window that closes is told, and closing
-// the window mid-harvest ends the program cleanly.
+// a double click harvests once (also a short report read before the second click), Esc
+// cancels, a report window that closes is told, closing the window mid-harvest ends the program
+// cleanly; scroll to the top and grab, Undo, and an empty Grab that keeps the clipboard.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/main_form_layout.h"
+#include "platform/clipboard.h"
+#include "platform/window_system.h"
 #include "report_file.h"
 #include "screenshot.h"
 #include "vestrel_window.h"
@@ -138,7 +141,7 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   EXPECT_NE(progress_seen.find(" pages, "), std::string::npos) << progress_seen;
 
   EXPECT_EQ(Text(c.Memo1), expected);
-  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+  EXPECT_EQ(Text(c.CreditPanel).rfind("Read 834 pages, ", 0), 0u) << Text(c.CreditPanel);
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
 
   const double pages = (10000 + 11) / 12;
@@ -175,7 +178,93 @@ TEST(HarvestE2E, ADoubleClickOnGrabHarvestsOnce) {
   EXPECT_EQ(Text(c.Memo1), JoinedWithCrLf(lines, lines.size()));
   // 30 pages, each paged past, and the read that equals the last.
   EXPECT_EQ(session.PageDowns(), 31);
-  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+  EXPECT_EQ(Text(c.CreditPanel).rfind("Read 30 pages, ", 0), 0u) << Text(c.CreditPanel);
+}
+
+// A short report is read within the double-click time: the harvest has ended before the second
+// click of a real double click arrives, which must not start another from the last page.
+TEST(HarvestE2E, ADoubleClickOnGrabReadsAShortReportOnce) {
+  const auto lines = ReportLines(3 * 4);
+  Session session(lines, 4);
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  ASSERT_TRUE(DoubleClickAt(c.GrabBtn, 150));
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  // Whatever the second click would start, it would have started by then.
+  Sleep(GetDoubleClickTime());
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  EXPECT_EQ(Text(c.Memo1), JoinedWithCrLf(lines, lines.size()));
+  EXPECT_EQ(session.PageDowns(), 4);
+  EXPECT_EQ(Text(c.CreditPanel).rfind("Read 3 pages, ", 0), 0u) << Text(c.CreditPanel);
+}
+
+// The report left at its end: the notice offers to scroll it to the top and grab; a second Grab
+// at its end gives the last page and offers Undo (and Ctrl+Z undoes); a Grab of a closed report
+// leaves the clipboard with what was copied.
+TEST(HarvestE2E, ScrollToTheTopUndoAndAnEmptyGrabThatKeepsTheClipboard) {
+  const auto lines = ReportLines(3 * 4);
+  const std::string whole = JoinedWithCrLf(lines, lines.size());
+  const std::string last_page = JoinedWithCrLf({lines.end() - 4, lines.end()}, 4);
+  Session session(lines, 4);
+  ASSERT_TRUE(session.Start());
+  const TVestrelControls& c = session.vestrel.Controls();
+  EXPECT_EQ(Text(c.CreditPanel), "Found the report window, its report text and its scroll bar.");
+  EXPECT_FALSE(IsWindowVisible(c.StatusLink));
+  HWND scroll_bar = FindDescendant(session.report_window, "ScrollBar");
+  ASSERT_NE(scroll_bar, nullptr);
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(scroll_bar, WM_KEYDOWN, VK_END, 0, SMTO_ABORTIFHUNG,
+                                  kDriverTimeoutMs, &result));
+
+  ASSERT_TRUE(GrabAndWait(c));
+  EXPECT_EQ(Text(c.Memo1), last_page);
+  EXPECT_EQ(Text(c.CreditPanel), "The text begins mid-report: scroll the report to its top.");
+  ASSERT_TRUE(IsWindowVisible(c.StatusLink));
+  EXPECT_EQ(Text(c.StatusLink), "Scroll it to the top and grab again");
+  ASSERT_TRUE(Click(c.StatusLink));
+  ASSERT_TRUE(WaitForHarvestEnd(c));
+  EXPECT_EQ(Text(c.Memo1), whole);
+  EXPECT_EQ(Text(c.CreditPanel).rfind("Read 3 pages, ", 0), 0u) << Text(c.CreditPanel);
+  EXPECT_FALSE(IsWindowVisible(c.StatusLink));
+
+  TClipboard clipboard(SystemWindows().Clipboard());
+  ASSERT_TRUE(Click(c.CopyBtn));
+  EXPECT_EQ(clipboard.AsText(), whole);
+  EXPECT_EQ(Text(c.CreditPanel), "Copied 12 lines to the clipboard.");
+
+  // Grab again at the report's end: its last page, and Undo gives the whole text back.
+  ASSERT_TRUE(GrabAndWait(c));
+  EXPECT_EQ(Text(c.Memo1), last_page);
+  ASSERT_TRUE(IsWindowVisible(c.StatusLink));
+  EXPECT_EQ(Text(c.StatusLink), "Undo");
+  ASSERT_TRUE(Click(c.StatusLink));
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.Memo1) == whole; }, 5000));
+  EXPECT_EQ(Text(c.CreditPanel), "The text before the last Grab is back: 12 lines.");
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+
+  // Once more, undone by Ctrl+Z with the focus in the memo.
+  ASSERT_TRUE(GrabAndWait(c));
+  ASSERT_EQ(Text(c.Memo1), last_page);
+  ASSERT_TRUE(ClickAt(c.Memo1));
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(c.Main) == c.Memo1; }, 5000));
+  ASSERT_TRUE(PressCtrlKey(c.Main, 'z'));
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.Memo1) == whole; }, 5000));
+
+  // The report window closed: Grab reads nothing, Copy cannot be clicked, and the clipboard
+  // keeps the text copied before.
+  PostMessageW(session.report_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(session.report_window); }, 10000));
+  ASSERT_TRUE(Click(c.GrabBtn));
+  ASSERT_TRUE(WaitUntil([&] { return Text(c.GrabBtn) != "Cancel"; }, 10000));
+  EXPECT_EQ(Text(c.CreditPanel), "The report window is gone: nothing was read.");
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.Memo1).empty(); }, 5000));
+  EXPECT_FALSE(IsWindowEnabled(c.CopyBtn));
+  Click(c.CopyBtn);
+  EXPECT_EQ(clipboard.AsText(), whole);
+  EXPECT_EQ(Text(c.StatusLink), "Undo");
+  ASSERT_TRUE(Click(c.StatusLink));
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.Memo1) == whole; }, 5000));
+  EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
 }
 
 TEST(HarvestE2E, EscCancelsKeepingThePagesReadAndClosingMidHarvestEndsTheProgram) {
@@ -228,9 +317,10 @@ TEST(HarvestE2E, AReportWindowClosingAtPageTwoIsTold) {
   EXPECT_EQ(Text(c.CreditPanel), "The report window closed after 2 pages.");
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
 
-  // The next command puts the panel back at rest.
+  // The next command says its own outcome.
   ASSERT_TRUE(Click(c.Button1));
-  EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+  EXPECT_EQ(Text(c.CreditPanel).rfind("No window title begins with ", 0), 0u)
+      << Text(c.CreditPanel);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/report_locator.h"
@@ -35,6 +36,18 @@ HWND ReportWindow(TChildProcess& practice) {
   return found;
 }
 
+// The edit's selection, as (start, end).
+std::pair<int, int> Selection(HWND edit) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kDriverTimeoutMs, &result);
+  return {LOWORD(result), HIWORD(result)};
+}
+
+// The whole text of edit selected.
+bool AllSelected(HWND edit) {
+  return Selection(edit) == std::pair<int, int>(0, static_cast<int>(UnicodeText(edit).size()));
+}
+
 // Moves the focus with Tab until it reaches target; false if it never does.
 bool TabTo(HWND main, HWND target) {
   for (int i = 0; i < 12 && FocusedWindow(main) != target; ++i)
@@ -51,11 +64,25 @@ TEST(KeyboardE2E, AccessKeysMoveToTheSearchEditsAndRunTheCommands) {
   ASSERT_TRUE(vestrel.Start(error)) << error;
   const TVestrelControls& c = vestrel.Controls();
 
-  // The captions' keys move to the edit each one names.
+  // The captions' keys move to the edit each one names and select its text, as in a dialog,
+  // also when the focus is there already: what is typed next replaces the text.
   ASSERT_TRUE(PressAltKey(c.Main, 's'));
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(c.Main) == c.RepStartEdit; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return AllSelected(c.RepStartEdit); }, 5000));
+  PostMessageW(c.RepStartEdit, EM_SETSEL, 3, 3);
+  ASSERT_TRUE(WaitUntil([&] { return Selection(c.RepStartEdit).second == 3; }, 5000));
+  ASSERT_TRUE(PressAltKey(c.Main, 's'));
+  EXPECT_TRUE(WaitUntil([&] { return AllSelected(c.RepStartEdit); }, 5000))
+      << Selection(c.RepStartEdit).first << "-" << Selection(c.RepStartEdit).second;
   ASSERT_TRUE(PressAltKey(c.Main, 'e'));
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(c.Main) == c.RepEdit; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return AllSelected(c.RepEdit); }, 5000));
+  // Tab, too.
+  ASSERT_EQ(PressTab(c.Main), c.RepStartEdit);
+  EXPECT_TRUE(WaitUntil([&] { return AllSelected(c.RepStartEdit); }, 5000));
+  ASSERT_TRUE(TypeUnicode(c.Main, u"Exception"));
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.RepStartEdit) == "Exception"; }, 5000))
+      << Text(c.RepStartEdit);
 
   // Alt+F finds the report, Alt+G grabs it, Alt+C copies it.
   ASSERT_TRUE(PressAltKey(c.Main, 'f'));
@@ -141,8 +168,9 @@ TEST(KeyboardE2E, CharactersOfAnyScriptReachTheSearchEditsAndFindAReportTitledIn
   ASSERT_TRUE(PressKey(c.Main, VK_RETURN));
   EXPECT_TRUE(WaitUntil([&] { return Text(c.TopLevEdit) == HandleText(report); }, 10000))
       << Text(c.TopLevEdit);
+  // The search may still be under way (the handle edits answer meanwhile).
+  EXPECT_TRUE(WaitUntil([&] { return Text(c.ScrollerEdit) != "-"; }, 10000));
   EXPECT_NE(Text(c.StaticWndEdit), "-");
-  EXPECT_NE(Text(c.ScrollerEdit), "-");
 }
 
 // The bottom panel's pixels on the screen.
@@ -152,6 +180,23 @@ std::vector<uint8_t> PanelPixels(HWND panel) {
   return ScreenPixels(rect);
 }
 
+// The panel's pixels once its window has painted what it had to paint (painted at once by the
+// update, from this process) and the screen has held still for three looks in a row.
+std::vector<uint8_t> SettledPanelPixels(HWND main, HWND panel) {
+  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::vector<uint8_t> last = PanelPixels(panel);
+  int same = 0;
+  WaitUntil(
+      [&] {
+        std::vector<uint8_t> now = PanelPixels(panel);
+        same = !now.empty() && now == last ? same + 1 : 0;
+        last = std::move(now);
+        return same >= 3;
+      },
+      10000);
+  return last;
+}
+
 TEST(KeyboardE2E, BottomPanelIsWholeAfterAResize) {
   TVestrel vestrel;
   std::string error;
@@ -159,25 +204,23 @@ TEST(KeyboardE2E, BottomPanelIsWholeAfterAResize) {
   const TVestrelControls& c = vestrel.Controls();
   RECT start;
   GetWindowRect(c.Main, &start);
-  Sleep(500);
-  const std::vector<uint8_t> at_start = PanelPixels(c.CreditPanel);
+  const std::vector<uint8_t> at_start = SettledPanelPixels(c.Main, c.CreditPanel);
   ASSERT_FALSE(at_start.empty());
 
   const auto resize = [&](int width, int height) {
     SetWindowPos(c.Main, nullptr, start.left, start.top, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
+    return SettledPanelPixels(c.Main, c.CreditPanel);
   };
   // Larger: what the panel shows equals a fresh paint of it at that size.
-  resize(start.right - start.left + 180, start.bottom - start.top + 40);
-  const std::vector<uint8_t> larger = PanelPixels(c.CreditPanel);
+  const std::vector<uint8_t> larger =
+      resize(start.right - start.left + 180, start.bottom - start.top + 40);
   RedrawWindow(c.CreditPanel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  Sleep(500);
-  EXPECT_TRUE(larger == PanelPixels(c.CreditPanel)) << "stale pieces after growing";
+  EXPECT_TRUE(larger == SettledPanelPixels(c.Main, c.CreditPanel)) << "stale pieces after growing";
 
   // Back to the start: as at the start.
-  resize(start.right - start.left, start.bottom - start.top);
-  EXPECT_TRUE(at_start == PanelPixels(c.CreditPanel)) << "stale pieces after shrinking";
+  EXPECT_TRUE(at_start == resize(start.right - start.left, start.bottom - start.top))
+      << "stale pieces after shrinking";
 }
 
 }  // namespace

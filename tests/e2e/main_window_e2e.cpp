@@ -337,7 +337,8 @@ TEST(MainWindowE2E, FindGrabAndCopyAThirtyPageReport) {
   // Grab: the whole report in the memo, every line ending in CR LF; Copy enabled.
   ASSERT_TRUE(GrabAndWait(c));
   EXPECT_EQ(Text(c.Memo1), expected);
-  EXPECT_EQ(Text(c.CreditPanel), kCreditText) << "a whole report: the panel at rest";
+  EXPECT_EQ(Text(c.CreditPanel).rfind("Read 30 pages, ", 0), 0u)
+      << "a whole report: its count; " << Text(c.CreditPanel);
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
   EXPECT_TRUE(IsWindowEnabled(c.GrabBtn));
 

@@ -25,6 +25,8 @@ std::string TVestrelControls::Attach(HWND main) {
   };
   const auto panels = Children(main, "VestrelPanel");
   need(CreditPanel, panels.empty() ? nullptr : panels.front(), "credit panel");
+  const auto links = CreditPanel ? Children(CreditPanel, "Button") : std::vector<HWND>{};
+  need(StatusLink, links.empty() ? nullptr : links.front(), "status link");
   const auto boxes = Children(main, "VestrelScrollBox");
   need(ScrollBox, boxes.empty() ? nullptr : boxes.front(), "scroll box");
   const auto contents = ScrollBox ? Children(ScrollBox, "VestrelPanel") : std::vector<HWND>{};

@@ -13,6 +13,7 @@ namespace vestrel {
 struct TVestrelControls {
   HWND Main = nullptr;
   HWND CreditPanel = nullptr;
+  HWND StatusLink = nullptr;  // in the credit panel, shown when the notice offers an action
   HWND ScrollBox = nullptr;
   HWND Content = nullptr;
   HWND RepEdit = nullptr;

@@ -222,6 +222,30 @@ bool PressAltKey(HWND window, char letter) {
                    KeyInput(VK_MENU, 0, KEYEVENTF_KEYUP)});
 }
 
+bool PressCtrlKey(HWND window, char letter) {
+  const WORD key = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  return BringToFront(window) &&
+         SendKeys({KeyInput(VK_CONTROL, 0, 0), KeyInput(key, 0, 0),
+                   KeyInput(key, 0, KEYEVENTF_KEYUP), KeyInput(VK_CONTROL, 0, KEYEVENTF_KEYUP)});
+}
+
+bool DoubleClickAt(HWND control, DWORD gap_ms) {
+  if (!BringToFront(control)) return false;
+  RECT rect;
+  GetWindowRect(control, &rect);
+  if (!SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2)) return false;
+  const auto button = [](DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return input;
+  };
+  INPUT click[] = {button(MOUSEEVENTF_LEFTDOWN), button(MOUSEEVENTF_LEFTUP)};
+  if (SendInput(2, click, sizeof(INPUT)) != 2) return false;
+  Sleep(gap_ms);
+  return SendInput(2, click, sizeof(INPUT)) == 2;
+}
+
 bool PressKey(HWND window, WORD virtual_key) {
   return BringToFront(window) &&
          SendKeys({KeyInput(virtual_key, 0, 0), KeyInput(virtual_key, 0, KEYEVENTF_KEYUP)});

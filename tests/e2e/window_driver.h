@@ -71,6 +71,11 @@ HWND PressTab(HWND window);
 bool PressAltKey(HWND window, char letter);
 // One key down and up (Enter, Tab...).
 bool PressKey(HWND window, WORD virtual_key);
+// Ctrl with a letter (Ctrl+Z...).
+bool PressCtrlKey(HWND window, char letter);
+// A double click with the left button in the middle of control: the mouse moved there, two
+// clicks gap_ms apart (within the system's double-click time).
+bool DoubleClickAt(HWND control, DWORD gap_ms);
 // Characters typed as Unicode input (KEYEVENTF_UNICODE), surrogate pairs as two units.
 bool TypeUnicode(HWND window, const std::u16string& text);
 

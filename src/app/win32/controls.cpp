@@ -2,16 +2,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/unicode_text.h"
 #include "platform/win32/paint_bitmap.h"
 
 namespace vestrel {
 
 namespace {
-
-// kPanelClass and kImageClass, as the Unicode registration names them.
-constexpr wchar_t kPanelClassW[] = L"VestrelPanel";
-constexpr wchar_t kImageClassW[] = L"VestrelImage";
 
 constexpr UINT_PTR kForwardSubclass = 1;
 constexpr UINT_PTR kHandCursorSubclass = 2;
@@ -23,8 +21,13 @@ T* WindowData(HWND window) {
 
 // Keeps the creation parameter as the window's data.
 void KeepCreateParam(HWND window, LPARAM lparam) {
-  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+  const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+std::wstring WideText(const std::string& text) {
+  const std::u16string units = Utf8ToUtf16(text);
+  return std::wstring(units.begin(), units.end());
 }
 
 // One pixel of bevel around rect, which then shrinks by that pixel.
@@ -32,6 +35,59 @@ void DrawBevel(HDC dc, RECT& rect, TBevelCut cut) {
   if (cut == TBevelCut::None) return;
   DrawEdge(dc, &rect, cut == TBevelCut::Lowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   InflateRect(&rect, -1, -1);
+}
+
+// The panel's inside, within its bevels and border.
+RECT PanelInside(HWND window, const TPanelLook& look) {
+  RECT rect;
+  GetClientRect(window, &rect);
+  const int inset = (look.Outer != TBevelCut::None) + (look.Inner != TBevelCut::None);
+  InflateRect(&rect, -(inset + look.BorderWidth), -(inset + look.BorderWidth));
+  return rect;
+}
+
+// Where and how a panel's caption goes: on one line in the panel's font when it fits, else in
+// up to two lines of the compact font (when the look has one), cut with an ellipsis beyond.
+struct TCaptionLayout {
+  RECT Rect;
+  HFONT Font;
+  UINT Format;
+};
+
+TCaptionLayout LayOutCaption(HWND window, HDC dc, const TPanelLook& look) {
+  const RECT inside = PanelInside(window, look);
+  const std::wstring text = WideText(look.Caption);
+  HFONT font = look.Font ? look.Font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const int room =
+      std::max(0, static_cast<int>(inside.right - inside.left) - std::max(0, look.TrailingWidth));
+  const auto measure = [&](HFONT with, UINT format, int width) {
+    RECT measured{0, 0, width, 0};
+    HGDIOBJ old = SelectObject(dc, with);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+              format | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    return measured;
+  };
+  TCaptionLayout layout{inside, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS};
+  int width = static_cast<int>(measure(font, DT_SINGLELINE, 0).right);
+  if (width > room && look.CompactFont) {
+    const RECT lines = measure(look.CompactFont, DT_WORDBREAK, room);
+    const int height = static_cast<int>(inside.bottom - inside.top);
+    if (lines.bottom <= height) {
+      layout.Font = look.CompactFont;
+      layout.Format = DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS;
+      layout.Rect.top = inside.top + (height - lines.bottom) / 2;
+      layout.Rect.bottom = layout.Rect.top + lines.bottom;
+      width = std::min(static_cast<int>(lines.right), room);
+    }
+  }
+  if (look.TrailingWidth > 0) {
+    // The caption and the room after it, centred together.
+    width = std::min(width, room);
+    layout.Rect.left = inside.left + (room - width) / 2;
+    layout.Rect.right = layout.Rect.left + width;
+  }
+  return layout;
 }
 
 void PaintPanel(HWND window, const TPanelLook& look) {
@@ -44,14 +100,13 @@ void PaintPanel(HWND window, const TPanelLook& look) {
   InflateRect(&rect, -look.BorderWidth, -look.BorderWidth);
   DrawBevel(dc, rect, look.Inner);
   if (!look.Caption.empty()) {
-    HGDIOBJ old = SelectObject(dc, look.Font ? look.Font : GetStockObject(DEFAULT_GUI_FONT));
+    TCaptionLayout caption = LayOutCaption(window, dc, look);
+    HGDIOBJ old = SelectObject(dc, caption.Font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    // The caption may name windows in any script.
-    const std::u16string caption = Utf8ToUtf16(look.Caption);
-    DrawTextW(dc, reinterpret_cast<const wchar_t*>(caption.c_str()),
-              static_cast<int>(caption.size()), &rect,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    const std::wstring text = WideText(look.Caption);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption.Rect,
+              caption.Format | DT_NOPREFIX);
     SelectObject(dc, old);
   }
   EndPaint(window, &paint);
@@ -123,18 +178,18 @@ LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-// Unicode windows: a panel's caption (the status line) may hold any script, and other programs
-// read it exactly.
-bool RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style = 0) {
+// Panels are Unicode windows: their captions quote texts of any script.
+bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, UINT style = 0) {
+  const std::wstring wide_name = WideText(name);
   WNDCLASSW existing;
-  if (GetClassInfoW(instance, name, &existing)) return true;
+  if (GetClassInfoW(instance, wide_name.c_str(), &existing)) return true;
   WNDCLASSW window_class = {};
   window_class.style = style;
   window_class.lpfnWndProc = proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = name;
+  window_class.lpszClassName = wide_name.c_str();
   return RegisterClassW(&window_class) != 0;
 }
 
@@ -148,6 +203,7 @@ bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lpara
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_NEXTDLGCTL:
+    case WM_DRAWITEM:
       break;
     default:
       return false;
@@ -159,13 +215,13 @@ bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 bool RegisterControlClasses(HINSTANCE instance) {
-  return RegisterClassOnce(instance, kPanelClassW, PanelProc, CS_HREDRAW | CS_VREDRAW) &&
-         RegisterClassOnce(instance, kImageClassW, ImageProc);
+  return RegisterClassOnce(instance, kPanelClass, PanelProc, CS_HREDRAW | CS_VREDRAW) &&
+         RegisterClassOnce(instance, kImageClass, ImageProc);
 }
 
 HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD style,
                  DWORD ex_style, const RECT& bounds) {
-  return CreateWindowExA(ex_style, kPanelClass, look.Caption.c_str(),
+  return CreateWindowExW(ex_style, WideText(kPanelClass).c_str(), WideText(look.Caption).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style,
                          bounds.left, bounds.top, bounds.right - bounds.left,
                          bounds.bottom - bounds.top, parent, nullptr, instance,
@@ -175,9 +231,41 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
 void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption) {
   look.Caption = caption;
   // The window text too: other programs (and the tests) read the caption there.
-  const std::u16string text = Utf8ToUtf16(caption);
-  SetWindowTextW(panel, reinterpret_cast<const wchar_t*>(text.c_str()));
+  SetWindowTextW(panel, WideText(caption).c_str());
   InvalidateRect(panel, nullptr, TRUE);
+}
+
+RECT PanelCaptionRect(HWND panel, const TPanelLook& look) {
+  if (look.Caption.empty()) return PanelInside(panel, look);
+  RECT rect = PanelInside(panel, look);
+  if (HDC dc = GetDC(panel)) {
+    rect = LayOutCaption(panel, dc, look).Rect;
+    ReleaseDC(panel, dc);
+  }
+  return rect;
+}
+
+HWND CreateLinkButton(HWND parent, HINSTANCE instance, int id) {
+  return CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW,
+                         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         instance, nullptr);
+}
+
+void DrawLinkButton(const DRAWITEMSTRUCT& item, HFONT font, COLORREF color) {
+  RECT rect = item.rcItem;
+  FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
+  const int length = GetWindowTextLengthW(item.hwndItem);
+  std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      std::max(GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size())), 0)));
+  HGDIOBJ old = SelectObject(item.hDC, font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, (item.itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : color);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, old);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+    DrawFocusRect(item.hDC, &item.rcItem);
 }
 
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds) {

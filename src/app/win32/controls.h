@@ -22,8 +22,13 @@ struct TPanelLook {
   TBevelCut Outer = TBevelCut::None;
   TBevelCut Inner = TBevelCut::None;
   int BorderWidth = 0;
-  std::string Caption;
+  std::string Caption;  // UTF-8
   HFONT Font = nullptr;
+  // A smaller font for a caption too long for one line, which then takes two.
+  HFONT CompactFont = nullptr;
+  // Room kept after the caption for a control placed there; the caption and the room are
+  // centred together.
+  int TrailingWidth = 0;
 };
 
 // Registers the panel and image classes; false when the system refuses. Panels paint whole
@@ -37,6 +42,15 @@ HWND CreatePanel(HWND parent, HINSTANCE instance, const TPanelLook& look, DWORD 
 
 // Shows caption on a panel made with look (which it changes), drawn again at once.
 void SetPanelCaption(HWND panel, TPanelLook& look, const std::string& caption);
+
+// Where a panel made with look draws its caption, in its client coordinates.
+RECT PanelCaptionRect(HWND panel, const TPanelLook& look);
+
+// A push button drawn as a link (its text in the link colour, underlined by font), which the
+// keyboard reaches and presses like any button. Its parent passes WM_DRAWITEM on; the window
+// that takes it calls DrawLinkButton.
+HWND CreateLinkButton(HWND parent, HINSTANCE instance, int id);
+void DrawLinkButton(const DRAWITEMSTRUCT& item, HFONT font, COLORREF color);
 
 // An image control showing bitmap, which must outlive it.
 HWND CreateImageControl(HWND parent, HINSTANCE instance, TBitmap& bitmap, const RECT& bounds);

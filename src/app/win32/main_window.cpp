@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/picture_scaling.h"
@@ -25,8 +26,7 @@ constexpr wchar_t kMainWindowClassW[] = L"VestrelMainWindow";
 // Sent when the window's density changes (Windows 8.1 and later; the build targets Windows 7).
 constexpr UINT kDpiChangedMessage = 0x02E0;
 
-// Private messages: the harvest worker's end, and the next portion of the memo's text.
-constexpr UINT kHarvestEndMessage = WM_APP + 1;
+// The next portion of the memo's text (the harvest worker's end is kHarvestEndMessage).
 constexpr UINT kMemoPortionMessage = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
 // While a harvest runs, the memo and the progress are brought up to date this often: the memo
@@ -108,22 +108,43 @@ RECT ToRect(const TRect& rect) {
   return RECT{rect.Left, rect.Top, rect.Right, rect.Bottom};
 }
 
-// The density the window is shown at: its monitor's where the system tells (Windows 10 1607 and
-// later), else the system's. Looked up at run time, as Windows 7 lacks the call.
+template <typename Function>
+Function SystemFunction(const char* module, const char* name) {
+  HMODULE loaded = GetModuleHandleA(module);
+  if (!loaded) loaded = LoadLibraryA(module);
+  return loaded ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name)))
+                : nullptr;
+}
+
+// The density the window is shown at (WindowDpiFrom). The calls are looked up at run time, as
+// Windows 7 lacks them.
 int32_t WindowDpi(HWND window) {
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto get_dpi_for_window = reinterpret_cast<TGetDpiForWindow>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-  if (get_dpi_for_window) {
-    const UINT dpi = get_dpi_for_window(window);
-    if (dpi > 0) return static_cast<int32_t>(dpi);
+  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+  static const auto get_dpi_for_window =
+      SystemFunction<TGetDpiForWindow>("user32.dll", "GetDpiForWindow");
+  static const auto get_dpi_for_monitor =
+      SystemFunction<TGetDpiForMonitor>("shcore.dll", "GetDpiForMonitor");
+  const UINT window_dpi = get_dpi_for_window ? get_dpi_for_window(window) : 0;
+  UINT monitor_dpi = 0;
+  if (window_dpi == 0 && get_dpi_for_monitor) {
+    UINT x = 0, y = 0;
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (monitor && SUCCEEDED(get_dpi_for_monitor(monitor, kEffectiveDpi, &x, &y))) monitor_dpi = y;
   }
-  int dpi = 0;
-  if (HDC dc = GetDC(nullptr)) {
-    dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+  int system_dpi = 0;
+  if (window_dpi == 0 && monitor_dpi == 0) {
+    if (HDC dc = GetDC(nullptr)) {
+      system_dpi = GetDeviceCaps(dc, LOGPIXELSY);
+      ReleaseDC(nullptr, dc);
+    }
   }
-  return dpi > 0 ? dpi : kDesignDpi;
+  return WindowDpiFrom(window_dpi, monitor_dpi, system_dpi);
+}
+
+bool IsSearchEdit(HWND control, HWND rep_edit, HWND rep_start_edit) {
+  return control && (control == rep_edit || control == rep_start_edit);
 }
 
 char Lower(WPARAM character) {
@@ -156,14 +177,18 @@ bool TMainWindow::Create() {
   window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kMainWindowClassW;
-  if (!RegisterClassW(&window_class) || !RegisterControlClasses(instance_) ||
-      !RegisterWindowFinderClass(instance_) || !TScrollBox::RegisterClass(instance_))
+  // Registered once per process (tests make several windows).
+  WNDCLASSW existing;
+  const bool registered =
+      GetClassInfoW(instance_, kMainWindowClassW, &existing) || RegisterClassW(&window_class) != 0;
+  if (!registered || !RegisterControlClasses(instance_) || !RegisterWindowFinderClass(instance_) ||
+      !TScrollBox::RegisterClass(instance_))
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
   form_->Capture().SetHarvestStarter(
       [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
-  form_->Capture().SetCancelClickGuardMs(GetDoubleClickTime());
+  form_->Capture().SetDoubleClickMs(GetDoubleClickTime());
   form_->SetElevatedRestarter([this](const std::string& title, const std::string& start) {
     return RestartElevated(window_, kMainWindowClassW, title, start);
   });
@@ -206,9 +231,14 @@ bool TMainWindow::CreateControls() {
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
 
   credit_look_.Font = FontOf(kCreditFont);
+  credit_look_.CompactFont = FontOf(kStatusCompactFont);
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
-  credit_panel_ = CreatePanel(window_, instance_, credit_look_, 0, 0, RECT{0, 0, 0, 0});
+  // Tab reaches the status line's link in it.
+  credit_panel_ =
+      CreatePanel(window_, instance_, credit_look_, 0, WS_EX_CONTROLPARENT, RECT{0, 0, 0, 0});
   if (!credit_panel_ || !scroll_box_.Create(window_, instance_)) return false;
+  status_link_ = CreateLinkButton(credit_panel_, instance_, kStatusLinkId);
+  if (!status_link_) return false;
   const TPoint content = ContentSizeAt(dpi_);
   scroll_box_.SetDpi(dpi_);
   content_ = CreatePanel(scroll_box_.Handle(), instance_, content_look_, 0, WS_EX_CONTROLPARENT,
@@ -222,6 +252,8 @@ bool TMainWindow::CreateControls() {
     controls_[row.Name] = control;
   }
   scroll_box_.SetContent(content_, content);
+  // The status line after the scroll box's controls, for Tab as on the screen.
+  SetWindowPos(credit_panel_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return true;
 }
 
@@ -321,6 +353,35 @@ void TMainWindow::LayOut() {
     SetWindowPos(window, nullptr, rect.Left, rect.Top, rect.Width(), rect.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  LayOutStatusLink();
+}
+
+void TMainWindow::LayOutStatusLink() {
+  if (!status_link_ || !credit_panel_) return;
+  const char* caption = StatusActionCaption(status_action_);
+  if (*caption == '\0') {
+    credit_look_.TrailingWidth = 0;
+    if (GetFocus() == status_link_) MoveFocus(true);
+    ShowWindow(status_link_, SW_HIDE);
+    InvalidateRect(credit_panel_, nullptr, TRUE);
+    return;
+  }
+  HFONT font = FontOf(kStatusLinkFont);
+  SendMessageW(status_link_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetControlText(status_link_, caption);
+  const SIZE text = MeasureText(font, caption);
+  const int padding = ScaleToDpi(kStatusLinkPadding, dpi_);
+  const int width = text.cx + 2 * padding;
+  const int height = text.cy + 2 * padding;
+  const int gap = ScaleToDpi(kStatusLinkGap, dpi_);
+  credit_look_.TrailingWidth = gap + width;
+  const RECT caption_rect = PanelCaptionRect(credit_panel_, credit_look_);
+  RECT panel;
+  GetClientRect(credit_panel_, &panel);
+  SetWindowPos(status_link_, nullptr, caption_rect.right + gap, (panel.bottom - height) / 2, width,
+               height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(credit_panel_, nullptr, TRUE);
+  InvalidateRect(status_link_, nullptr, TRUE);
 }
 
 void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
@@ -328,6 +389,7 @@ void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
   dpi_ = dpi;
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(kFormFont)), FALSE);
   credit_look_.Font = FontOf(kCreditFont);
+  credit_look_.CompactFont = FontOf(kStatusCompactFont);
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
   const TPoint content = ContentSizeAt(dpi_);
   SetWindowPos(content_, nullptr, 0, 0, content.X, content.Y,
@@ -397,13 +459,31 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC:
       return OnControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
     case WM_NEXTDLGCTL:
-      // Sent by a multi-line edit for Tab, and by anyone who moves the focus like a dialog.
+      // Sent for Tab and access keys by the dialog manager, by a multi-line edit for Tab, and
+      // by anyone who moves the focus like a dialog.
       if (LOWORD(lparam)) {
-        SetFocus(reinterpret_cast<HWND>(wparam));
+        FocusAsDialog(reinterpret_cast<HWND>(wparam));
       } else {
         MoveFocus(wparam != 0);
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Never smaller than the commands and a row of controls above the status line.
+      const TPoint least = MinClientSizeAt(dpi_);
+      RECT outer{0, 0, least.X, least.Y};
+      AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, outer.right - outer.left);
+      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.bottom - outer.top);
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (item->hwndItem != status_link_) break;
+      DrawLinkButton(*item, FontOf(kStatusLinkFont), kLinkColor);
+      return TRUE;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
@@ -427,6 +507,11 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (wparam == kProgressTimer) {
+        // The worker's end message may be lost (a full message queue): the timer sees the end.
+        if (worker_->Ended()) {
+          OnHarvestEnd();
+          return 0;
+        }
         form_->Capture().ShowHarvestProgress();
         PostMemoPortion();
         return 0;
@@ -457,6 +542,9 @@ void TMainWindow::OnCommand(HWND control, WORD code) {
     RunCommand(&TForm3::CopyBtnClick);
   } else if (control == Control("Label8")) {
     RunCommand(&TForm3::Label8Click);
+  } else if (control == status_link_) {
+    const TStatusAction action = status_action_;
+    RunCommand([action](TForm3& form) { form.StatusLinkClick(action); });
   }
 }
 
@@ -469,7 +557,26 @@ LRESULT TMainWindow::OnControlColor(HDC dc, HWND control) {
 
 void TMainWindow::MoveFocus(bool previous) {
   HWND next = GetNextDlgTabItem(window_, GetFocus(), previous);
-  if (next) SetFocus(next);
+  if (next) FocusAsDialog(next);
+}
+
+void TMainWindow::FocusAsDialog(HWND control) {
+  if (!control) return;
+  SetFocus(control);
+  // As a dialog does: what is typed next replaces the edit's text rather than joining it.
+  if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+    SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+bool TMainWindow::PressUndo(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != 'Z' || GetKeyState(VK_CONTROL) >= 0 ||
+      GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0)
+    return false;
+  if (IsSearchEdit(GetFocus(), Control("RepEdit"), Control("RepStartEdit")) ||
+      !form_->Capture().CanUndo())
+    return false;
+  RunCommand(&TForm3::UndoKey);
+  return true;
 }
 
 bool TMainWindow::TranslateDialogKeys(MSG& message) {
@@ -482,6 +589,7 @@ bool TMainWindow::TranslateDialogKeys(MSG& message) {
   ShowKeyboardCues(message);
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && PressEnter(GetFocus()))
     return true;
+  if (PressUndo(message)) return true;
   // The link's access key stands in its hint label, which the dialog manager would take as the
   // caption of the next control: the key clicks the link instead.
   if (message.message == WM_SYSCHAR &&
@@ -516,7 +624,11 @@ bool TMainWindow::PressEnter(HWND focus) {
       return true;
     }
   }
-  if (focus == Control("RepEdit") || focus == Control("RepStartEdit")) {
+  if (focus == status_link_) {
+    OnCommand(focus, BN_CLICKED);
+    return true;
+  }
+  if (IsSearchEdit(focus, Control("RepEdit"), Control("RepStartEdit"))) {
     OnCommand(Control("Button1"), BN_CLICKED);
     return true;
   }
@@ -540,10 +652,16 @@ void TMainWindow::OnHarvestEnd() {
 void TMainWindow::OnFinderHover(HWnd under) {
   // Over nothing (or over Vestrel) the status line shows its own notice again.
   const std::string hover = HoverText(PickWindow(SystemWindows(), under));
-  SetPanelCaption(credit_panel_, credit_look_,
-                  !hover.empty()          ? hover
-                  : !status_text_.empty() ? status_text_
-                                          : std::string(kCreditText));
+  if (hover.empty()) {
+    SetStatus(status_text_, status_action_);
+    return;
+  }
+  // While the finder names a window the line is the name's alone: the notice's link comes back
+  // with the notice when the drag ends.
+  const TStatusAction action = std::exchange(status_action_, TStatusAction::None);
+  LayOutStatusLink();
+  status_action_ = action;
+  SetPanelCaption(credit_panel_, credit_look_, hover);
 }
 
 void TMainWindow::OnFinderPick(HWnd wnd) {
@@ -632,9 +750,10 @@ void TMainWindow::AppendMemo1Text(const std::string& text) {
 }
 
 void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {
-  status_action_ = action;
+  status_action_ = text.empty() ? TStatusAction::None : action;
   status_text_ = text;
   SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
+  LayOutStatusLink();
 }
 
 void TMainWindow::SetHarvesting(bool harvesting) {

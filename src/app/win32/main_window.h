@@ -19,6 +19,10 @@
 namespace vestrel {
 
 constexpr char kMainWindowClass[] = "VestrelMainWindow";
+// Posted by the harvest's worker when a run has ended.
+constexpr UINT kHarvestEndMessage = WM_APP + 1;
+// The status line's link (below the control table's numbers, which start at 100).
+constexpr int kStatusLinkId = 90;
 
 class TMainWindow final : public TMainFormView {
  public:
@@ -66,6 +70,8 @@ class TMainWindow final : public TMainFormView {
   RECT PlacedBounds(const TControlRow& row);
   // The credit panel along the bottom, the scroll box over the rest.
   void LayOut();
+  // The status line's link after its text, shown when the notice offers an action.
+  void LayOutStatusLink();
   // Lays every control out again at a new density (the window moved to another monitor) and
   // takes the size and place the system suggests.
   void ChangeDpi(int32_t dpi, const RECT& suggested);
@@ -81,6 +87,10 @@ class TMainWindow final : public TMainFormView {
   void OnCommand(HWND control, WORD code);
   LRESULT OnControlColor(HDC dc, HWND control);
   void MoveFocus(bool previous);
+  // The focus to control as a dialog gives it by Tab or an access key: an edit's text selected.
+  void FocusAsDialog(HWND control);
+  // Ctrl+Z outside the search edits (whose own undo it stays): the text the last Grab replaced.
+  bool PressUndo(const MSG& message);
   // Runs one of the form's handlers; an exception is shown and the program goes on.
   void RunCommand(void (TForm3::*handler)());
   void RunCommand(const std::function<void(TForm3&)>& handler);
@@ -113,6 +123,7 @@ class TMainWindow final : public TMainFormView {
   HWND window_ = nullptr;
   HWND credit_panel_ = nullptr;
   HWND content_ = nullptr;
+  HWND status_link_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   TStatusAction status_action_ = TStatusAction::None;  // what the status line offers
   std::string status_text_;                            // its notice
