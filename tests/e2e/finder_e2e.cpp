@@ -228,7 +228,10 @@ TEST(FinderE2E, DraggedOntoTheReportTextItFillsBothTextsFindsAndGrabsTheReport) 
   ASSERT_TRUE(DragTo(on_finder, on_text));
   ASSERT_TRUE(Release(on_text));
   const std::string found = FormatWndHandle(static_cast<HWnd>(reinterpret_cast<uintptr_t>(report)));
-  ASSERT_TRUE(WaitUntil([&] { return Text(c.TopLevEdit) == found; }, 10000)) << c.Handles();
+  // The search's outcome is the last thing it shows.
+  const std::string found_all = "Found the report window, its report text and its scroll bar.";
+  ASSERT_TRUE(WaitUntil([&] { return Status(c) == found_all; }, 10000)) << Status(c);
+  EXPECT_EQ(Text(c.TopLevEdit), found);
   EXPECT_EQ(Utf16ToUtf8(UnicodeText(c.RepEdit)), kTitle);
   EXPECT_EQ(UnicodeText(c.RepStartEdit), FirstLineStart(first_line, kPickedStartLength));
   EXPECT_EQ(UnicodeText(c.RepStartEdit).size(), kPickedStartLength);
@@ -236,7 +239,6 @@ TEST(FinderE2E, DraggedOntoTheReportTextItFillsBothTextsFindsAndGrabsTheReport) 
             FormatWndHandle(static_cast<HWnd>(reinterpret_cast<uintptr_t>(report_text_control))));
   EXPECT_NE(Text(c.ScrollerEdit), "-");
   EXPECT_TRUE(IsWindowEnabled(c.GrabBtn));
-  EXPECT_EQ(Status(c), credit);
 
   // The outline left no mark on the report window.
   Sleep(500);
