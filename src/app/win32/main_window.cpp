@@ -155,9 +155,6 @@ char Lower(WPARAM character) {
 }  // namespace
 
 TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
-  credit_look_.Outer = TBevelCut::Lowered;
-  credit_look_.Inner = TBevelCut::Raised;
-  credit_look_.Caption = kCreditText;
   frame_look_.Outer = TBevelCut::Lowered;
   frame_look_.Inner = TBevelCut::Raised;
   frame_look_.BorderWidth = kImageFrameInset - 2;
@@ -230,15 +227,11 @@ bool TMainWindow::CreateControls() {
   HFONT form_font = FontOf(kFormFont);
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font), FALSE);
 
-  credit_look_.Font = FontOf(kCreditFont);
-  credit_look_.CompactFont = FontOf(kStatusCompactFont);
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
-  // Tab reaches the status line's link in it.
-  credit_panel_ =
-      CreatePanel(window_, instance_, credit_look_, 0, WS_EX_CONTROLPARENT, RECT{0, 0, 0, 0});
-  if (!credit_panel_ || !scroll_box_.Create(window_, instance_)) return false;
-  status_link_ = CreateLinkButton(credit_panel_, instance_, kStatusLinkId);
-  if (!status_link_) return false;
+  if (!status_line_.Create(window_, instance_, kStatusLinkId) ||
+      !scroll_box_.Create(window_, instance_))
+    return false;
+  SetStatusFonts();
   const TPoint content = ContentSizeAt(dpi_);
   scroll_box_.SetDpi(dpi_);
   content_ = CreatePanel(scroll_box_.Handle(), instance_, content_look_, 0, WS_EX_CONTROLPARENT,
@@ -253,7 +246,8 @@ bool TMainWindow::CreateControls() {
   }
   scroll_box_.SetContent(content_, content);
   // The status line after the scroll box's controls, for Tab as on the screen.
-  SetWindowPos(credit_panel_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(status_line_.Panel(), HWND_BOTTOM, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return true;
 }
 
@@ -344,52 +338,28 @@ HWND TMainWindow::Control(const char* name) const {
 }
 
 void TMainWindow::LayOut() {
-  if (!credit_panel_ || !scroll_box_.Handle()) return;
+  if (!status_line_.Panel() || !scroll_box_.Handle()) return;
   RECT client;
   GetClientRect(window_, &client);
   const TClientLayout layout = LayOutClient({client.right, client.bottom}, dpi_);
   for (const auto& [window, rect] : {std::pair{scroll_box_.Handle(), layout.ScrollBox},
-                                     std::pair{credit_panel_, layout.CreditPanel}}) {
+                                     std::pair{status_line_.Panel(), layout.CreditPanel}}) {
     SetWindowPos(window, nullptr, rect.Left, rect.Top, rect.Width(), rect.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  LayOutStatusLink();
+  status_line_.LayOut();
 }
 
-void TMainWindow::LayOutStatusLink() {
-  if (!status_link_ || !credit_panel_) return;
-  const char* caption = StatusActionCaption(status_action_);
-  if (*caption == '\0') {
-    credit_look_.TrailingWidth = 0;
-    if (GetFocus() == status_link_) MoveFocus(true);
-    ShowWindow(status_link_, SW_HIDE);
-    InvalidateRect(credit_panel_, nullptr, TRUE);
-    return;
-  }
-  HFONT font = FontOf(kStatusLinkFont);
-  SendMessageW(status_link_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SetControlText(status_link_, caption);
-  const SIZE text = MeasureText(font, caption);
-  const int padding = ScaleToDpi(kStatusLinkPadding, dpi_);
-  const int width = text.cx + 2 * padding;
-  const int height = text.cy + 2 * padding;
-  const int gap = ScaleToDpi(kStatusLinkGap, dpi_);
-  credit_look_.TrailingWidth = gap + width;
-  const RECT caption_rect = PanelCaptionRect(credit_panel_, credit_look_);
-  RECT panel;
-  GetClientRect(credit_panel_, &panel);
-  SetWindowPos(status_link_, nullptr, caption_rect.right + gap, (panel.bottom - height) / 2, width,
-               height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  InvalidateRect(credit_panel_, nullptr, TRUE);
-  InvalidateRect(status_link_, nullptr, TRUE);
+void TMainWindow::SetStatusFonts() {
+  status_line_.SetFonts(FontOf(kCreditFont), FontOf(kStatusCompactFont), FontOf(kStatusLinkFont),
+                        dpi_);
 }
 
 void TMainWindow::ChangeDpi(int32_t dpi, const RECT& suggested) {
   if (dpi <= 0 || !content_) return;
   dpi_ = dpi;
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(kFormFont)), FALSE);
-  credit_look_.Font = FontOf(kCreditFont);
-  credit_look_.CompactFont = FontOf(kStatusCompactFont);
+  SetStatusFonts();
   frame_look_.BorderWidth = ImageFrameInsetAt(dpi_) - 2;
   const TPoint content = ContentSizeAt(dpi_);
   SetWindowPos(content_, nullptr, 0, 0, content.X, content.Y,
@@ -478,12 +448,9 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, outer.bottom - outer.top);
       return 0;
     }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (item->hwndItem != status_link_) break;
-      DrawLinkButton(*item, FontOf(kStatusLinkFont), kLinkColor);
-      return TRUE;
-    }
+    case WM_DRAWITEM:
+      if (status_line_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
@@ -542,8 +509,8 @@ void TMainWindow::OnCommand(HWND control, WORD code) {
     RunCommand(&TForm3::CopyBtnClick);
   } else if (control == Control("Label8")) {
     RunCommand(&TForm3::Label8Click);
-  } else if (control == status_link_) {
-    const TStatusAction action = status_action_;
+  } else if (control == status_line_.Link()) {
+    const TStatusAction action = status_line_.Action();
     RunCommand([action](TForm3& form) { form.StatusLinkClick(action); });
   }
 }
@@ -624,7 +591,7 @@ bool TMainWindow::PressEnter(HWND focus) {
       return true;
     }
   }
-  if (focus == status_link_) {
+  if (focus == status_line_.Link()) {
     OnCommand(focus, BN_CLICKED);
     return true;
   }
@@ -652,16 +619,12 @@ void TMainWindow::OnHarvestEnd() {
 void TMainWindow::OnFinderHover(HWnd under) {
   // Over nothing (or over Vestrel) the status line shows its own notice again.
   const std::string hover = HoverText(PickWindow(SystemWindows(), under));
-  if (hover.empty()) {
-    SetStatus(status_text_, status_action_);
-    return;
-  }
-  // While the finder names a window the line is the name's alone: the notice's link comes back
-  // with the notice when the drag ends.
-  const TStatusAction action = std::exchange(status_action_, TStatusAction::None);
-  LayOutStatusLink();
-  status_action_ = action;
-  SetPanelCaption(credit_panel_, credit_look_, hover);
+  // While the finder names a window the line is the name's alone: the notice and its link come
+  // back when the drag ends.
+  if (hover.empty())
+    status_line_.Show(status_text_, status_action_);
+  else
+    status_line_.Show(hover, TStatusAction::None);
 }
 
 void TMainWindow::OnFinderPick(HWnd wnd) {
@@ -750,10 +713,9 @@ void TMainWindow::AppendMemo1Text(const std::string& text) {
 }
 
 void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {
-  status_action_ = text.empty() ? TStatusAction::None : action;
   status_text_ = text;
-  SetPanelCaption(credit_panel_, credit_look_, text.empty() ? std::string(kCreditText) : text);
-  LayOutStatusLink();
+  status_action_ = action;
+  status_line_.Show(text, action);
 }
 
 void TMainWindow::SetHarvesting(bool harvesting) {

@@ -1,4 +1,4 @@
-// The main window: TForm3's controls made from the control table, with the credit panel and the
+// The main window: TForm3's controls made from the control table, with the status line and the
 // scroll box, and the form's commands wired to their clicks (Windows build only).
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "app/win32/fonts.h"
 #include "app/win32/harvest_worker.h"
 #include "app/win32/scroll_box.h"
+#include "app/win32/status_line.h"
 
 namespace vestrel {
 
@@ -68,10 +69,10 @@ class TMainWindow final : public TMainFormView {
   // A control's bounds in its parent at the window's density; a label without a size takes its
   // text's.
   RECT PlacedBounds(const TControlRow& row);
-  // The credit panel along the bottom, the scroll box over the rest.
+  // The status line along the bottom, the scroll box over the rest.
   void LayOut();
-  // The status line's link after its text, shown when the notice offers an action.
-  void LayOutStatusLink();
+  // The status line's fonts at the window's density.
+  void SetStatusFonts();
   // Lays every control out again at a new density (the window moved to another monitor) and
   // takes the size and place the system suggests.
   void ChangeDpi(int32_t dpi, const RECT& suggested);
@@ -112,7 +113,6 @@ class TMainWindow final : public TMainFormView {
 
   HINSTANCE instance_;
   TFontCache fonts_;
-  TPanelLook credit_look_;
   TPanelLook content_look_;
   TPanelLook frame_look_;
   TScrollBox scroll_box_;
@@ -121,12 +121,13 @@ class TMainWindow final : public TMainFormView {
   std::map<std::string, std::unique_ptr<TBitmap>> scaled_pictures_;
   int32_t dpi_ = kDesignDpi;
   HWND window_ = nullptr;
-  HWND credit_panel_ = nullptr;
   HWND content_ = nullptr;
-  HWND status_link_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
-  TStatusAction status_action_ = TStatusAction::None;  // what the status line offers
-  std::string status_text_;                            // its notice
+  TStatusLine status_line_;     // along the bottom: the credit text, each command's outcome
+  // The last notice and its offer, shown again when a drag of the finder, which names the
+  // windows under it meanwhile, ends.
+  std::string status_text_;
+  TStatusAction status_action_ = TStatusAction::None;
   std::unique_ptr<THarvestWorker> worker_;
   std::string memo_waiting_;  // text for the memo's end, not yet added
   bool memo_portion_posted_ = false;
