@@ -49,6 +49,17 @@ void TForm3::CancelKey() {
   capture_.CancelHarvest();
 }
 
+void TForm3::PickReport(const TPickedWindow& picked) {
+  if (Harvesting() || !IsPickable(picked)) return;
+  view_.SetRepEditText(picked.Title);
+  if (!picked.Start.empty()) view_.SetRepStartEditText(picked.Start);
+  Button1Click();
+  // A refusal has its own notice, which says what helps.
+  const TReportSearch& search = capture_.Search();
+  if (search.ReportStaticWnd == 0 && !search.Refused)
+    view_.SetStatusText(PickedNoReportNotice(picked.Title, view_.RepStartEditText()));
+}
+
 void TForm3::StatusLinkClick(TStatusAction action) {
   if (Harvesting()) return;
   switch (action) {
@@ -59,7 +70,7 @@ void TForm3::StatusLinkClick(TStatusAction action) {
       capture_.ScrollToTopAndGrab();
       break;
     case TStatusAction::RestartAsAdministrator:
-      // Not offered yet.
+      RestartAsAdministrator();
       break;
     case TStatusAction::None:
       break;
@@ -89,6 +100,21 @@ void TForm3::SaveBtnClick() {
 
 void TForm3::FormClose() {
   if (settings_) settings_->RememberWindowBounds(view_.RestoredBoundsRect());
+}
+
+void TForm3::RestartAsAdministrator() {
+  if (Harvesting() || !restarter_) return;
+  const TRestartResult started = restarter_(view_.RepEditText(), view_.RepStartEditText());
+  switch (started.Outcome) {
+    case TRestartOutcome::Started:
+      view_.CloseWindow();
+      break;
+    case TRestartOutcome::Declined:
+      break;
+    case TRestartOutcome::Failed:
+      view_.SetStatus(RestartFailedNotice(started.Error), TStatusAction::RestartAsAdministrator);
+      break;
+  }
 }
 
 void TForm3::ResetFound() {

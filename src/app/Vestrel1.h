@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/capture_view.h"
+#include "app/elevated_restart.h"
 #include "app/report_capture.h"
+#include "app/report_pick.h"
 #include "app/res_picture.h"
 #include "platform/bitmap.h"
 #include "platform/screen.h"
@@ -35,6 +37,11 @@ class TMainFormView : public TCaptureView {
   // when the user cancelled.
   virtual std::optional<std::string> AskSaveFileName(const std::string& folder,
                                                      const std::string& name) = 0;
+  // The two search edits' texts.
+  virtual void SetRepEditText(const std::string& text) = 0;
+  virtual void SetRepStartEditText(const std::string& text) = 0;
+  // Closes the window, which ends the program.
+  virtual void CloseWindow() = 0;
 };
 
 class TForm3 {
@@ -78,6 +85,15 @@ class TForm3 {
   // The settings kept between runs: read by FormCreate, written as they change. Without them
   // (tests) nothing is read or written. settings must outlive the form.
   void UseSettings(TSettingsKeeper& settings) { settings_ = &settings; }
+  // The finder was dropped on picked: its title and the beginning of its control's first line
+  // go into the search edits and Find Report runs with them. A drop on Vestrel itself or on
+  // nothing changes nothing. When the search finds no report control there, the status line
+  // says to drop the finder on the report text itself.
+  void PickReport(const TPickedWindow& picked);
+  // Starts Vestrel again as administrator with the two search texts, and closes this window
+  // once the new one has started. A refused elevation changes nothing.
+  void RestartAsAdministrator();
+  void SetElevatedRestarter(TElevatedRestarter restarter) { restarter_ = std::move(restarter); }
   // While a harvest runs, every command but Cancel does nothing: none waits to run after it.
   bool Harvesting() const { return capture_.Harvesting(); }
 
@@ -115,6 +131,7 @@ class TForm3 {
   std::function<void()> start_test_thread_;
   TResourceOpener resources_;
   TReportCapture capture_;
+  TElevatedRestarter restarter_;
   TBitmap sshot_;
   TBitmap image_pre1_;
   TBitmap image_pre2_;

@@ -66,6 +66,9 @@ const std::vector<TControlRow>& MainFormControls() {
       {"Label8", K::LinkLabel, nullptr, At(437, 241), "Test it", kLink13},
       {"Bevel1", K::Bevel, nullptr, At(42, 259, 449, kBevelHeight), "", kFormFont},
       {"Button1", K::Button, nullptr, At(160, 275, 230, 24), "&Find Report", kBold13},
+      // Beside Find Report: the other way to the same search.
+      {"WindowFinder", K::WindowFinder, nullptr, At(400, 275, 24, 24), "Pick the report window",
+       kFormFont},
       {"GroupBox1", K::GroupBox, nullptr, At(24, 305, 505, 99), "Found window handles", kFormFont},
       {"Label4", K::Label, "GroupBox1", At(16, 28), "Error report window", kFormFont},
       {"TopLevEdit", K::ReadOnlyEdit, "GroupBox1", At(160, 25, 121, 24), "-", kFormFont},

@@ -29,6 +29,8 @@ enum class TControlKind {
   Bevel,         // horizontal separator line
   ImageFrame,    // framed panel: lowered outer and raised inner bevel around a 4-pixel border
   Image,         // draws a bitmap at its own size from the top-left corner, clipped
+  WindowFinder,  // a crosshair dragged onto another program's window to pick it; its text is
+                 // its tooltip and accessible name
 };
 
 enum class TTextAlign { Left, Right };

@@ -67,6 +67,9 @@ void TReportCapture::LocateReport() {
     outcome = "Found the report window, its report text and its scroll bar.";
   }
   view_.SetStatusText(outcome);
+  // Read it elevated or not at all: this notice outweighs any other.
+  if (search_.Refused && search_.ReportStaticWnd == 0)
+    view_.SetStatus(kRefusedNotice, TStatusAction::RestartAsAdministrator);
 }
 
 void TReportCapture::ClickGrab() {
@@ -143,12 +146,15 @@ void TReportCapture::ScrollToTopAndGrab() {
   clicked_ = false;
   const std::string& start = search_.ReportStart;
   // Home is the key that a scroll bar itself turns into "to the top".
-  const bool answered = windows_
-                            .SendMessageTimeoutW(search_.ScrollerWnd, kWmKeyDown, kVkHome,
-                                                 kHomeKeyData, kWndAnswerTimeoutMs)
-                            .has_value();
+  const TSendResult home = windows_.SendMessageTimeoutW(search_.ScrollerWnd, kWmKeyDown, kVkHome,
+                                                        kHomeKeyData, kWndAnswerTimeoutMs);
+  const bool answered = home.has_value();
   // The start text's UTF-8 bytes are at least as many as its UTF-16 units: enough to compare.
   const TWndTextRead first = ReadWndText(windows_, search_.ReportStaticWnd, start.size());
+  if (home.Refused() || first.Refused) {
+    view_.SetStatus(kRefusedNotice, TStatusAction::RestartAsAdministrator);
+    return;
+  }
   if (!answered || !first.Answered || !BeginsWith(first.Text, start)) {
     view_.SetStatusText("Scrolled to the top, the report still does not begin with \"" + start +
                         "\": nothing was read.");
@@ -207,6 +213,9 @@ void TReportCapture::FinishHarvest() {
   if (notice.empty()) {
     view_.SetStatusText("Read " + Counted(harvest.Pages, "page", "pages") + ", " +
                         Counted(harvest.Characters, "character", "characters") + ".");
+  } else if (HarvestEndAction(harvest) != TStatusAction::None) {
+    // Refused: only a restart as administrator reads on.
+    view_.SetStatus(notice, HarvestEndAction(harvest));
   } else if (undo_text_) {
     view_.SetStatus(notice, TStatusAction::Undo);
   } else if (harvest.BeganMidReport) {

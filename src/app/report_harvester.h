@@ -56,6 +56,7 @@ struct THarvestLimits {
 enum class THarvestEnd {
   Settled,    // a read equalled the one before it: the whole report
   NoAnswer,   // the report window did not answer a message in time
+  Refused,    // the system refused a message to the report window (it runs elevated)
   PageLimit,  // MaxPages reads, and the text still changed
   SizeLimit,  // the next page would have taken the text past MaxTextBytes
   Cancelled,  // the user stopped it
@@ -145,6 +146,8 @@ THarvest HarvestPages(TWindowSystem& windows, HWnd report_wnd, HWnd scroller_wnd
 
 // What the user is told, in one line, when the text is not the whole report; empty when it is.
 std::string HarvestEndMessage(const THarvest& harvest, const THarvestLimits& limits);
+// What the status line offers beside that message.
+TStatusAction HarvestEndAction(const THarvest& harvest);
 
 // The Grab command run to its end: harvests through the found report control and scroll bar,
 // replaces grabbed_text, shows it in the memo and enables Copy; then, when the text is not the

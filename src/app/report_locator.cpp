@@ -11,20 +11,8 @@ namespace vestrel {
 
 namespace {
 
-constexpr int32_t kTitleBufferSize = 1024;
 constexpr char kReportControlClass[] = "Static";
 constexpr char kScrollBarClass[] = "ScrollBar";
-
-// The title up to its terminating zero, cut to 1023 UTF-16 units, in UTF-8.
-std::string WndTitle(TWindowSystem& windows, HWnd wnd) {
-  char16_t buffer[kTitleBufferSize] = {};
-  windows.GetWindowTextW(wnd, buffer, kTitleBufferSize);
-  buffer[kTitleBufferSize - 1] = u'\0';
-  size_t length = 0;
-  while (buffer[length] != u'\0')
-    ++length;
-  return Utf16ToUtf8(buffer, length);
-}
 
 }  // namespace
 
@@ -55,19 +43,27 @@ bool ChildEnumProc(HWnd wnd, intptr_t param) {
     const uint32_t spent = GetTickCount() - context.StartTicks;
     return std::min(kWndAnswerTimeoutMs, spent >= kLocateBudgetMs ? 0 : kLocateBudgetMs - spent);
   };
+  const TSendResult out_of_time = TSendResult::Failed(TSendFailure::TimedOut);
   uint32_t limit = time_left();
-  std::optional<intptr_t> length;
+  TSendResult length = out_of_time;
   if (limit > 0) length = AskWndTextLength(*context.Windows, wnd, limit);
-  if (length && *length > 0 && (limit = time_left()) == 0) length.reset();
+  if (length && *length > 0 && (limit = time_left()) == 0) length = out_of_time;
+  // A refused message is no time-out: the budget had nothing to do with it.
   if (!length) {
-    if (limit < kWndAnswerTimeoutMs) context.BudgetSpent = true;
+    if (length.Refused())
+      search.Refused = true;
+    else if (limit < kWndAnswerTimeoutMs)
+      context.BudgetSpent = true;
     return true;
   }
   TWndTextRead read;
   if (*length > 0) {
     TWndUnitsRead units = ReadWndUnits(*context.Windows, wnd, *length, kMaxWndTextLength, limit);
     if (!units.Answered) {
-      if (limit < kWndAnswerTimeoutMs) context.BudgetSpent = true;
+      if (units.Refused)
+        search.Refused = true;
+      else if (limit < kWndAnswerTimeoutMs)
+        context.BudgetSpent = true;
       return true;
     }
     read.Text = Utf16ToUtf8(units.Units);
@@ -85,6 +81,7 @@ bool LocateReport(TWindowSystem& windows, TReportSearch& search, TCaptureView& v
   const auto param = reinterpret_cast<intptr_t>(&context);
 
   search.TopLevelWnd = 0;
+  search.Refused = false;
   search.ReportTitle = view.RepEditText();
   windows.EnumWindows(TopLevelEnumProc, param);
   if (search.TopLevelWnd == 0) return true;

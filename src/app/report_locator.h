@@ -18,7 +18,16 @@ struct TReportSearch {
   HWnd TopLevelWnd = 0;      // the report window
   HWnd ReportStaticWnd = 0;  // the control that shows the report text
   HWnd ScrollerWnd = 0;      // the scroll bar that pages it
+  // The system refused a message to a control of the report window in the last search: the
+  // window's program runs as administrator and this one does not.
+  bool Refused = false;
 };
+
+// The status line when the system refused the messages to the report window or its controls
+// (Find Report and Grab say the same).
+inline constexpr char kRefusedNotice[] =
+    "The report window belongs to a program running as administrator: start Vestrel as "
+    "administrator to read it.";
 
 // text begins with prefix when prefix first occurs at its first character: byte-exact and
 // case-sensitive; an empty prefix, or an empty text, never matches.

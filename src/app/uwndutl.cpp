@@ -10,6 +10,7 @@ namespace vestrel {
 
 namespace {
 constexpr int32_t kClassNameBufferSize = 1024;
+constexpr int32_t kTitleBufferSize = 1024;
 // No block may be larger than the address space can count in bytes.
 constexpr size_t kLargestLength = std::numeric_limits<size_t>::max() / sizeof(char16_t) - 1;
 }  // namespace
@@ -21,7 +22,17 @@ std::string WndClassName(TWindowSystem& windows, HWnd wnd) {
   return std::string(buffer, static_cast<size_t>(std::clamp(length, 0, kClassNameBufferSize - 1)));
 }
 
-std::optional<intptr_t> AskWndTextLength(TWindowSystem& windows, HWnd wnd, uint32_t timeout_ms) {
+std::string WndTitle(TWindowSystem& windows, HWnd wnd) {
+  char16_t buffer[kTitleBufferSize] = {};
+  windows.GetWindowTextW(wnd, buffer, kTitleBufferSize);
+  buffer[kTitleBufferSize - 1] = u'\0';
+  size_t length = 0;
+  while (buffer[length] != u'\0')
+    ++length;
+  return Utf16ToUtf8(buffer, length);
+}
+
+TSendResult AskWndTextLength(TWindowSystem& windows, HWnd wnd, uint32_t timeout_ms) {
   return windows.SendMessageTimeoutW(wnd, kWmGetTextLength, 0, 0, timeout_ms);
 }
 
@@ -36,6 +47,7 @@ void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, si
                   uint32_t timeout_ms, TWndUnitsRead& read) {
   read.Units.clear();
   read.Answered = true;
+  read.Refused = false;
   read.Cut = false;
   max_length = std::min(max_length, kLargestLength);
   if (reported_length <= 0 || max_length == 0) return;
@@ -46,10 +58,11 @@ void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, si
   std::unique_ptr<TScratchBlock> block = windows.AllocScratch(count_with_zero * sizeof(char16_t));
   if (!block) return;
   auto* units = reinterpret_cast<char16_t*>(block->Data());
-  const std::optional<intptr_t> copied = windows.SendMessageTimeoutW(
+  const TSendResult copied = windows.SendMessageTimeoutW(
       wnd, kWmGetText, count_with_zero, reinterpret_cast<intptr_t>(units), timeout_ms);
   if (!copied) {
     read.Answered = false;
+    read.Refused = copied.Refused();
     return;
   }
   // The text may have changed between the two messages, and a window of another process may
@@ -61,13 +74,15 @@ void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, si
 
 TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length, uint32_t timeout_ms) {
   TWndTextRead read;
-  const std::optional<intptr_t> reported = AskWndTextLength(windows, wnd, timeout_ms);
+  const TSendResult reported = AskWndTextLength(windows, wnd, timeout_ms);
   if (!reported) {
     read.Answered = false;
+    read.Refused = reported.Refused();
     return read;
   }
   TWndUnitsRead units = ReadWndUnits(windows, wnd, *reported, max_length, timeout_ms);
   read.Answered = units.Answered;
+  read.Refused = units.Refused;
   read.Cut = units.Cut;
   read.Text = Utf16ToUtf8(units.Units);
   return read;

@@ -16,13 +16,18 @@ constexpr uint32_t kWndAnswerTimeoutMs = 3000;
 // The class name of wnd (at most 1023 characters); empty when the query fails.
 std::string WndClassName(TWindowSystem& windows, HWnd wnd);
 
+// The title of a top-level window, asked without a message (GetWindowTextW), up to its
+// terminating zero and cut to 1023 UTF-16 units, in UTF-8.
+std::string WndTitle(TWindowSystem& windows, HWnd wnd);
+
 // The most characters (UTF-16 units) one text read takes by default. A window of another
 // process reports the length it likes, and the reader sizes its block by that length.
 constexpr size_t kMaxWndTextLength = size_t{64} << 20;
 
 struct TWndTextRead {
   std::string Text;      // UTF-8
-  bool Answered = true;  // false: a message timed out; Text is then empty
+  bool Answered = true;  // false: a message timed out or was refused; Text is then empty
+  bool Refused = false;  // the system refused a message (the window's program runs elevated)
   bool Cut = false;      // the text was longer than the limit: Text holds its beginning
 };
 
@@ -31,13 +36,15 @@ struct TWndTextRead {
 struct TWndUnitsRead {
   std::u16string Units;
   bool Answered = true;
+  bool Refused = false;
   bool Cut = false;
 };
 
 // The two halves of a read, so that a caller can stop between its messages. The length the
-// window reports (WM_GETTEXTLENGTH), or nothing when it did not answer within timeout_ms.
-std::optional<intptr_t> AskWndTextLength(TWindowSystem& windows, HWnd wnd,
-                                         uint32_t timeout_ms = kWndAnswerTimeoutMs);
+// window reports (WM_GETTEXTLENGTH), or the failure when it did not answer within timeout_ms or
+// the system refused the message.
+TSendResult AskWndTextLength(TWindowSystem& windows, HWnd wnd,
+                             uint32_t timeout_ms = kWndAnswerTimeoutMs);
 // WM_GETTEXT into a block sized by reported_length, at most max_length units. The second form
 // reads into read, whose Units keep their room from one read to the next.
 TWndUnitsRead ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length,
@@ -48,8 +55,8 @@ void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, si
 // The whole text of wnd, read by message in UTF-16 (every message with the time limit) so that
 // controls of other processes answer too, and given in UTF-8. A text longer than max_length
 // characters is read cut to its first max_length (the block never has room for more than
-// max_length + 1). Empty when the window reports no text, no longer exists, does not answer, or
-// no scratch memory can be had for the block.
+// max_length + 1). Empty when the window reports no text, no longer exists, does not answer (or
+// the system refuses the message), or no scratch memory can be had for the block.
 // Every message waits at most timeout_ms.
 TWndTextRead ReadWndText(TWindowSystem& windows, HWnd wnd, size_t max_length = kMaxWndTextLength,
                          uint32_t timeout_ms = kWndAnswerTimeoutMs);

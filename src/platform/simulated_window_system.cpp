@@ -108,6 +108,53 @@ void TSimulatedWindowSystem::SetAnswering(HWnd wnd, bool answering) {
   if (found != windows_.end()) found->second.Answering = answering;
 }
 
+void TSimulatedWindowSystem::SetRefusing(HWnd wnd, bool refusing) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.Refusing = refusing;
+}
+
+void TSimulatedWindowSystem::SetBounds(HWnd wnd, const TRect& bounds) {
+  auto found = windows_.find(wnd);
+  if (found != windows_.end()) found->second.Bounds = bounds;
+}
+
+void TSimulatedWindowSystem::SetProcessId(HWnd top_level, uint32_t process_id) {
+  auto found = windows_.find(top_level);
+  if (found != windows_.end()) found->second.ProcessId = process_id;
+}
+
+HWnd TSimulatedWindowSystem::WindowAt(const std::vector<HWnd>& wnds, TPoint point) const {
+  for (HWnd wnd : wnds) {
+    const std::optional<TRect>& bounds = windows_.at(wnd).Bounds;
+    if (bounds && point.X >= bounds->Left && point.X < bounds->Right && point.Y >= bounds->Top &&
+        point.Y < bounds->Bottom)
+      return wnd;
+  }
+  return 0;
+}
+
+HWnd TSimulatedWindowSystem::WindowFromPoint(TPoint screen_point) {
+  HWnd found = WindowAt(top_level_, screen_point);
+  while (found != 0) {
+    const HWnd child = WindowAt(windows_.at(found).Children, screen_point);
+    if (child == 0) break;
+    found = child;
+  }
+  return found;
+}
+
+HWnd TSimulatedWindowSystem::RootWindow(HWnd wnd) {
+  if (!Exists(wnd)) return 0;
+  while (windows_.at(wnd).Parent != 0)
+    wnd = windows_.at(wnd).Parent;
+  return wnd;
+}
+
+uint32_t TSimulatedWindowSystem::WindowProcessId(HWnd wnd) {
+  const HWnd root = RootWindow(wnd);
+  return root == 0 ? 0 : windows_.at(root).ProcessId;
+}
+
 int TSimulatedWindowSystem::CountSent(uint32_t message) const {
   return static_cast<int>(std::count_if(
       sent_.begin(), sent_.end(), [&](const TSentMessage& m) { return m.Message == message; }));
@@ -162,19 +209,20 @@ int32_t TSimulatedWindowSystem::GetClassNameA(HWnd wnd, char* buffer, int32_t ma
   return static_cast<int32_t>(CopyCut(found->second.ClassName, buffer, max_count));
 }
 
-std::optional<intptr_t> TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, uint32_t message,
-                                                                    uintptr_t wparam,
-                                                                    intptr_t lparam,
-                                                                    uint32_t timeout_ms) {
+TSendResult TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, uint32_t message,
+                                                        uintptr_t wparam, intptr_t lparam,
+                                                        uint32_t timeout_ms) {
   sent_.push_back({wnd, message, wparam, lparam, timeout_ms});
   auto found = windows_.find(wnd);
   if (found == windows_.end()) return 0;
-  if (!found->second.Answering) return std::nullopt;
+  if (found->second.Refusing) return TSendResult::Failed(TSendFailure::Refused);
+  if (!found->second.Answering) return TSendResult::Failed(TSendFailure::TimedOut);
   if (found->second.AnswerDelayMs > 0) {
 #if !defined(_WIN32)  // the simulated clock is the native build's
     simulated_clock::Advance(std::min(found->second.AnswerDelayMs, timeout_ms));
 #endif
-    if (found->second.AnswerDelayMs > timeout_ms) return std::nullopt;
+    if (found->second.AnswerDelayMs > timeout_ms)
+      return TSendResult::Failed(TSendFailure::TimedOut);
   }
   switch (message) {
     case kWmGetTextLength:

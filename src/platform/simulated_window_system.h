@@ -54,6 +54,17 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   // Every message to wnd takes delay_ms of the simulated clock (clock.h; natively) before its
   // answer; a message whose time limit is shorter times out after its limit.
   void SetAnswerDelay(HWnd wnd, uint32_t delay_ms);
+  // The system refuses every message to wnd (as it refuses a program's messages to one of a
+  // higher integrity level); its title and class name can still be asked.
+  void SetRefusing(HWnd wnd, bool refusing);
+  // Where wnd lies on the screen (screen coordinates; a child lies inside its parent). A window
+  // without bounds is found at no point.
+  void SetBounds(HWnd wnd, const TRect& bounds);
+  // The process that made a top-level window and its descendants (by default the id kOtherProcess;
+  // the system's own process is kOwnProcess).
+  void SetProcessId(HWnd top_level, uint32_t process_id);
+  static constexpr uint32_t kOwnProcess = 100;
+  static constexpr uint32_t kOtherProcess = 200;
   // The handle that AddWindow gives out next (then counting up by 4); never 0.
   void SetNextHandle(HWnd handle) { next_handle_ = handle != 0 ? handle : 4; }
 
@@ -78,8 +89,15 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   int32_t GetWindowTextW(HWnd wnd, char16_t* buffer, int32_t max_count) override;
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override;
   bool IsWindow(HWnd wnd) override { return Exists(wnd); }
-  std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
-                                              intptr_t lparam, uint32_t timeout_ms) override;
+  TSendResult SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                  uint32_t timeout_ms) override;
+  // The first top-level window in enumeration order (the topmost) whose bounds hold the point,
+  // then down to the last-found child level by level (the first child in order whose bounds
+  // hold it).
+  HWnd WindowFromPoint(TPoint screen_point) override;
+  HWnd RootWindow(HWnd wnd) override;
+  uint32_t WindowProcessId(HWnd wnd) override;
+  uint32_t OwnProcessId() override { return kOwnProcess; }
   std::unique_ptr<TScratchBlock> AllocScratch(size_t size) override;
   TSimulatedClipboard& Clipboard() override { return clipboard_; }
 
@@ -93,11 +111,16 @@ class TSimulatedWindowSystem final : public TWindowSystem {
     TKeyDownHandler OnKeyDown;
     intptr_t ReportedLength = -1;  // -1: the text's own
     bool Answering = true;
+    bool Refusing = false;
+    std::optional<TRect> Bounds;
+    uint32_t ProcessId = kOtherProcess;  // of a top-level window
     uint32_t AnswerDelayMs = 0;
     std::u16string TextUnits() const;
   };
 
   void CollectDescendants(HWnd parent, std::vector<HWnd>& out) const;
+  // The first of wnds whose bounds hold point, or 0.
+  HWnd WindowAt(const std::vector<HWnd>& wnds, TPoint point) const;
   // Calls proc for each window of the list that still exists when its turn comes, as the real
   // enumerations do for windows destroyed meanwhile.
   static void CallForEach(const std::vector<HWnd>& wnds, const TSimulatedWindowSystem& system,

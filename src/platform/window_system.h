@@ -25,6 +25,39 @@ constexpr uint32_t kWmKeyDown = 0x0100;
 constexpr uintptr_t kVkNext = 0x22;  // Page Down
 constexpr uintptr_t kVkHome = 0x24;
 
+// How a sent message ended: the window's answer, or why there is none.
+enum class TSendFailure {
+  None,
+  TimedOut,  // the window's thread did not answer in time, or the system deems it hung
+  Refused,   // the system refused the message: the window belongs to a program of a higher
+             // integrity level (running as administrator) and this one may not talk to it
+};
+
+// The result of SendMessageTimeoutW. Reads like an optional answer: true and *result when the
+// window answered; Failure() says why it did not. An answer converts to a result, and so does
+// std::nullopt, as a time-out (what the call gave before it told the reasons apart).
+class TSendResult {
+ public:
+  TSendResult(intptr_t answer) : answer_(answer) {}
+  TSendResult(std::nullopt_t) : failure_(TSendFailure::TimedOut) {}
+  static TSendResult Failed(TSendFailure failure) {
+    TSendResult result(0);
+    result.failure_ = failure == TSendFailure::None ? TSendFailure::TimedOut : failure;
+    return result;
+  }
+
+  bool Answered() const { return failure_ == TSendFailure::None; }
+  bool has_value() const { return Answered(); }
+  explicit operator bool() const { return Answered(); }
+  intptr_t operator*() const { return answer_; }
+  TSendFailure Failure() const { return failure_; }
+  bool Refused() const { return failure_ == TSendFailure::Refused; }
+
+ private:
+  intptr_t answer_ = 0;
+  TSendFailure failure_ = TSendFailure::None;
+};
+
 // Called once per window by the enumerations; return true to go on, false to stop.
 using TWndEnumProc = bool (*)(HWnd wnd, intptr_t param);
 
@@ -54,11 +87,20 @@ class TWindowSystem {
   virtual int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) = 0;
   // Sends a message (texts in UTF-16) and waits until the window's thread has handled it, but
   // no longer than timeout_ms, and not at all when the system deems that thread hung. The
-  // window's answer; 0 for a window that no longer exists; nothing when the window exists and
-  // did not answer in time. For WM_GETTEXT lparam is the address of a block of wparam UTF-16
-  // units.
-  virtual std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
-                                                      intptr_t lparam, uint32_t timeout_ms) = 0;
+  // window's answer; 0 for a window that no longer exists; a failure when the window exists and
+  // did not answer in time, or when the system refused to deliver the message. For WM_GETTEXT
+  // lparam is the address of a block of wparam UTF-16 units.
+  virtual TSendResult SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
+                                          intptr_t lparam, uint32_t timeout_ms) = 0;
+  // The deepest visible window at a point of the screen (child controls included); 0 where
+  // there is none, the screen's background (the desktop) included.
+  virtual HWnd WindowFromPoint(TPoint screen_point) = 0;
+  // The top-level window that wnd lies in (wnd itself when it is top-level); 0 for no window.
+  virtual HWnd RootWindow(HWnd wnd) = 0;
+  // The id of the process that made wnd; 0 for no window.
+  virtual uint32_t WindowProcessId(HWnd wnd) = 0;
+  // The id of this program's own process.
+  virtual uint32_t OwnProcessId() = 0;
   // A zero-filled block of size bytes, or nullptr when none can be had.
   virtual std::unique_ptr<TScratchBlock> AllocScratch(size_t size) = 0;
   // The clipboard's calls (TClipboard puts text and pictures there through them).

@@ -97,6 +97,28 @@ TEST(MainFormLayout, StartStateAndLooksOfTheCommandControls) {
   EXPECT_TRUE(FindControlSpec("Label2")->WordWrap);
 }
 
+// The finder sits on Find Report's row, right of it, square, overlapping no other control of
+// the content panel; its text is what its tooltip and accessible name say.
+TEST(MainFormLayout, TheFinderSitsBesideFindReportAndCoversNothing) {
+  const TControlRow& finder = *FindControlSpec("WindowFinder");
+  const TControlRow& find = *FindControlSpec("Button1");
+  EXPECT_EQ(finder.Kind, TControlKind::WindowFinder);
+  EXPECT_STREQ(finder.Text, "Pick the report window");
+  EXPECT_EQ(finder.Parent, nullptr);
+  EXPECT_FALSE(IsTabStop(finder.Kind));
+  EXPECT_EQ(finder.Bounds.Top, find.Bounds.Top);
+  EXPECT_EQ(finder.Bounds.Height(), find.Bounds.Height());
+  EXPECT_EQ(finder.Bounds.Width(), finder.Bounds.Height());
+  EXPECT_GT(finder.Bounds.Left, find.Bounds.Right);
+  for (const TControlRow& row : MainFormControls()) {
+    if (row.Parent || &row == &finder) continue;
+    const bool apart =
+        row.Bounds.Right <= finder.Bounds.Left || finder.Bounds.Right <= row.Bounds.Left ||
+        row.Bounds.Bottom <= finder.Bounds.Top || finder.Bounds.Bottom <= row.Bounds.Top;
+    EXPECT_TRUE(apart) << row.Name;
+  }
+}
+
 TEST(MainFormLayout, ShownTextAndAccessKeys) {
   struct Case {
     const char* text;
@@ -177,6 +199,7 @@ TEST(MainFormLayout, LayoutAt144Dpi) {
       {"Label8", {656, 362, 656, 362}},
       {"Bevel1", {63, 389, 63 + 674, 389 + 3}},
       {"Button1", {240, 413, 240 + 345, 413 + 36}},
+      {"WindowFinder", {600, 413, 600 + 36, 413 + 36}},
       {"GroupBox1", {36, 458, 36 + 758, 458 + 149}},
       {"Label4", {24, 42, 24, 42}},
       {"TopLevEdit", {240, 38, 240 + 182, 38 + 36}},

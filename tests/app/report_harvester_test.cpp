@@ -375,8 +375,8 @@ class FailingWindows final : public TWindowSystem {
   int32_t GetClassNameA(HWnd wnd, char* buffer, int32_t max_count) override {
     return inner.GetClassNameA(wnd, buffer, max_count);
   }
-  std::optional<intptr_t> SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam,
-                                              intptr_t lparam, uint32_t timeout_ms) override {
+  TSendResult SendMessageTimeoutW(HWnd wnd, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                  uint32_t timeout_ms) override {
     if (message == kWmGetText && --fail_at_read == 0) throw EOutOfMemory();
     return inner.SendMessageTimeoutW(wnd, message, wparam, lparam, timeout_ms);
   }
@@ -384,6 +384,10 @@ class FailingWindows final : public TWindowSystem {
     return inner.AllocScratch(size);
   }
   TClipboardSystem& Clipboard() override { return inner.Clipboard(); }
+  HWnd WindowFromPoint(TPoint point) override { return inner.WindowFromPoint(point); }
+  HWnd RootWindow(HWnd wnd) override { return inner.RootWindow(wnd); }
+  uint32_t WindowProcessId(HWnd wnd) override { return inner.WindowProcessId(wnd); }
+  uint32_t OwnProcessId() override { return inner.OwnProcessId(); }
 };
 
 TEST(HarvestReport, AnExceptionLeavesTheResultTheMemoAndCopyAsTheyWere) {

@@ -17,6 +17,7 @@ class TSimulatedFormView final : public TMainFormView {
   TCaptureViewState State;
   TRect Bounds{0, 0, kFormWidth, kFormHeight};
   std::vector<std::string> Log;
+  bool Closed = false;
 
   std::string RepEditText() const override { return State.RepEdit; }
   std::string RepStartEditText() const override { return State.RepStartEdit; }
@@ -55,6 +56,18 @@ class TSimulatedFormView final : public TMainFormView {
   void SetHarvesting(bool harvesting) override {
     Log.push_back(std::string("Harvesting ") + (harvesting ? "on" : "off"));
     State.Harvesting = harvesting;
+  }
+  void SetRepEditText(const std::string& text) override {
+    Log.push_back("RepEdit=" + text);
+    State.RepEdit = text;
+  }
+  void SetRepStartEditText(const std::string& text) override {
+    Log.push_back("RepStartEdit=" + text);
+    State.RepStartEdit = text;
+  }
+  void CloseWindow() override {
+    Log.push_back("close");
+    Closed = true;
   }
   TRect BoundsRect() const override { return Bounds; }
   void SetBoundsRect(const TRect& bounds) override {

@@ -25,6 +25,17 @@ struct TSimulatedReport {
   // The dialog's thread hangs after a Page Down on this page (1-based): from then on its
   // windows answer no message. 0: never.
   size_t HangAtPage = 0;
+  // The system refuses every message to the dialog's windows after a Page Down on this page
+  // (1-based), as it does once the dialog's program runs elevated. 0: never.
+  size_t RefuseAtPage = 0;
+  // Places the dialog on the screen at left, top: 400 x 300, its report control at 20, 60 of it
+  // (340 x 200) with the scroll bar beside it; above the controls its caption.
+  void PlaceAt(TSimulatedWindowSystem& windows, int32_t left, int32_t top) const {
+    windows.SetBounds(TopLevel, Rect(left, top, left + 400, top + 300));
+    windows.SetBounds(Panel, Rect(left + 10, top + 50, left + 390, top + 290));
+    windows.SetBounds(ReportControl, Rect(left + 20, top + 60, left + 360, top + 260));
+    windows.SetBounds(ScrollBar, Rect(left + 360, top + 60, left + 380, top + 260));
+  }
 };
 
 inline std::shared_ptr<TSimulatedReport> AddReportDialog(
@@ -56,6 +67,11 @@ inline std::shared_ptr<TSimulatedReport> AddReportDialog(
     if (dialog->HangAtPage != 0 && dialog->Shown + 1 >= dialog->HangAtPage) {
       for (HWnd wnd : {dialog->TopLevel, dialog->Panel, dialog->ReportControl, dialog->ScrollBar})
         windows.SetAnswering(wnd, false);
+      return;
+    }
+    if (dialog->RefuseAtPage != 0 && dialog->Shown + 1 >= dialog->RefuseAtPage) {
+      for (HWnd wnd : {dialog->TopLevel, dialog->Panel, dialog->ReportControl, dialog->ScrollBar})
+        windows.SetRefusing(wnd, true);
       return;
     }
     if (dialog->Shown + 1 < dialog->Pages.size()) {

@@ -118,8 +118,8 @@ class BoastingWindows final : public TWindowSystem {
   int32_t GetWindowTextW(HWnd, char16_t*, int32_t) override { return 0; }
   bool IsWindow(HWnd) override { return true; }
   int32_t GetClassNameA(HWnd, char*, int32_t) override { return 1 << 20; }
-  std::optional<intptr_t> SendMessageTimeoutW(HWnd, uint32_t message, uintptr_t wparam,
-                                              intptr_t lparam, uint32_t) override {
+  TSendResult SendMessageTimeoutW(HWnd, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                  uint32_t) override {
     if (message == kWmGetTextLength) return 4;
     if (message == kWmGetText) {
       std::memcpy(reinterpret_cast<char16_t*>(lparam), u"abcd",
@@ -132,6 +132,10 @@ class BoastingWindows final : public TWindowSystem {
     return inner.AllocScratch(size);
   }
   TClipboardSystem& Clipboard() override { return inner.Clipboard(); }
+  HWnd WindowFromPoint(TPoint point) override { return inner.WindowFromPoint(point); }
+  HWnd RootWindow(HWnd wnd) override { return inner.RootWindow(wnd); }
+  uint32_t WindowProcessId(HWnd wnd) override { return inner.WindowProcessId(wnd); }
+  uint32_t OwnProcessId() override { return inner.OwnProcessId(); }
   TSimulatedWindowSystem inner;
 };
 

@@ -85,7 +85,10 @@ std::vector<uint8_t> ScreenPixels(const RECT& rect) {
 
 bool SaveWindowScreenshot(HWND window, const std::string& path) {
   RECT rect;
-  if (!GetWindowRect(window, &rect)) return false;
+  return GetWindowRect(window, &rect) && SaveScreenshot(rect, path);
+}
+
+bool SaveScreenshot(const RECT& rect, const std::string& path) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   const std::vector<uint8_t> pixels = ScreenPixels(rect);

@@ -15,5 +15,7 @@ std::vector<uint8_t> ScreenPixels(const RECT& rect);
 
 // Copies window's rectangle from the screen and writes it to path as a 24-bit PNG file.
 bool SaveWindowScreenshot(HWND window, const std::string& path);
+// The same for a rectangle of the screen.
+bool SaveScreenshot(const RECT& rect, const std::string& path);
 
 }  // namespace vestrel

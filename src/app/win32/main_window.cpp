@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/picture_scaling.h"
 #include "app/win32/save_dialog.h"
+#include "app/report_pick.h"
+#include "app/win32/elevated_restart_win32.h"
 #include "app/win32/test_thread.h"
+#include "app/win32/window_finder.h"
 #include "platform/application.h"
 #include "platform/screen.h"
 #include "platform/unicode_text.h"
@@ -38,7 +42,7 @@ constexpr size_t kMemoPortionBytes = 4 * 1024;
 
 // The controls a harvest leaves without input.
 constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8",
-                                             "DefaultsLink"};
+                                             "DefaultsLink", "WindowFinder"};
 
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
@@ -177,7 +181,8 @@ bool TMainWindow::Create() {
   WNDCLASSW existing;
   const bool registered =
       GetClassInfoW(instance_, kMainWindowClassW, &existing) || RegisterClassW(&window_class) != 0;
-  if (!registered || !RegisterControlClasses(instance_) || !TScrollBox::RegisterClass(instance_))
+  if (!registered || !RegisterControlClasses(instance_) || !RegisterWindowFinderClass(instance_) ||
+      !TScrollBox::RegisterClass(instance_))
     return false;
 
   form_ = std::make_unique<TForm3>(*this, SystemWindows(), SystemScreen(), StartTestThread);
@@ -186,6 +191,9 @@ bool TMainWindow::Create() {
   form_->Capture().SetHarvestStarter(
       [this](std::shared_ptr<THarvestRun> run) { StartHarvest(std::move(run)); });
   form_->Capture().SetDoubleClickMs(GetDoubleClickTime());
+  form_->SetElevatedRestarter([this](const std::string& title, const std::string& start) {
+    return RestartElevated(window_, kMainWindowClassW, title, start);
+  });
 
   // System menu and minimise box, no maximise box; a sizeable border.
   const DWORD style =
@@ -280,6 +288,12 @@ HWND TMainWindow::CreateControl(const TControlRow& row, int id) {
   } else if (row.Kind == TControlKind::Image) {
     TBitmap* bitmap = BitmapOf(row.Name);
     if (bitmap) control = CreateImageControl(parent, instance_, *bitmap, bounds);
+  } else if (row.Kind == TControlKind::WindowFinder) {
+    TWindowFinderEvents events;
+    events.Hover = [this](HWnd under) { OnFinderHover(under); };
+    events.Pick = [this](HWnd wnd) { OnFinderPick(wnd); };
+    events.Cancel = [this] { OnFinderCancel(); };
+    control = CreateWindowFinder(parent, instance_, bounds, row.Text, std::move(events));
   } else {
     const TKindClass& kind = ClassOf(row.Kind);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.Style;
@@ -637,6 +651,26 @@ void TMainWindow::OnHarvestEnd() {
   PostMemoPortion();  // what waited for the harvest's end
 }
 
+void TMainWindow::OnFinderHover(HWnd under) {
+  // Over nothing (or over Vestrel) the status line shows its own notice again.
+  const std::string hover = HoverText(PickWindow(SystemWindows(), under));
+  // While the finder names a window the line is the name's alone: the notice and its link come
+  // back when the drag ends.
+  if (hover.empty())
+    status_line_.Show(status_text_, status_action_);
+  else
+    status_line_.Show(hover, TStatusAction::None);
+}
+
+void TMainWindow::OnFinderPick(HWnd wnd) {
+  OnFinderCancel();
+  RunCommand([wnd](TForm3& form) { form.PickReport(PickWindow(SystemWindows(), wnd)); });
+}
+
+void TMainWindow::OnFinderCancel() {
+  SetStatus(status_text_, status_action_);
+}
+
 void TMainWindow::AppendMemoPortion() {
   HWND memo = Control("Memo1");
   if (!memo || memo_waiting_.empty()) return;
@@ -714,6 +748,8 @@ void TMainWindow::AppendMemo1Text(const std::string& text) {
 }
 
 void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {
+  status_text_ = text;
+  status_action_ = action;
   status_line_.Show(text, action);
 }
 
@@ -728,6 +764,18 @@ void TMainWindow::SetCopyBtnEnabled(bool enabled) {
   // Save goes with Copy: both need a completed harvest.
   EnableWindow(Control("CopyBtn"), enabled);
   EnableWindow(Control("SaveBtn"), enabled);
+}
+
+void TMainWindow::SetRepEditText(const std::string& text) {
+  SetControlText(Control("RepEdit"), text);
+}
+
+void TMainWindow::SetRepStartEditText(const std::string& text) {
+  SetControlText(Control("RepStartEdit"), text);
+}
+
+void TMainWindow::CloseWindow() {
+  PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 TRect TMainWindow::BoundsRect() const {

@@ -66,6 +66,9 @@ class TMainWindow final : public TMainFormView {
   void SetSearchTexts(const std::string& title, const std::string& start) override;
   std::optional<std::string> AskSaveFileName(const std::string& folder,
                                              const std::string& name) override;
+  void SetRepEditText(const std::string& text) override;
+  void SetRepStartEditText(const std::string& text) override;
+  void CloseWindow() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -105,6 +108,11 @@ class TMainWindow final : public TMainFormView {
   // The harvest's worker: starts it; its end.
   void StartHarvest(std::shared_ptr<THarvestRun> run);
   void OnHarvestEnd();
+  // The finder's drag (window_finder.h): the status line names the window under it meanwhile,
+  // and shows its own notice again when the drag ends.
+  void OnFinderHover(HWnd under);
+  void OnFinderPick(HWnd wnd);
+  void OnFinderCancel();
   // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
   // a long text goes in over several turns of the message loop.
   void AppendMemoPortion();
@@ -126,6 +134,10 @@ class TMainWindow final : public TMainFormView {
   HWND content_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   TStatusLine status_line_;     // along the bottom: the credit text, each command's outcome
+  // The last notice and its offer, shown again when a drag of the finder, which names the
+  // windows under it meanwhile, ends.
+  std::string status_text_;
+  TStatusAction status_action_ = TStatusAction::None;
   std::unique_ptr<THarvestWorker> worker_;
   bool in_save_dialog_ = false;  // the Save dialog's own message loop runs
   bool close_pending_ = false;   // WM_CLOSE came meanwhile: the window closes after the dialog
