@@ -35,7 +35,13 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string RestartArguments(const std::string& title, const std::string& start) {
-  return JoinArguments({"--title", title, "--start", start});
+  // Each text joined to its option, so that a text that looks like an option (--help, /?) is
+  // still taken as the text; an empty text, which the command line refuses, is left out and the
+  // new window starts with its remembered or default text there.
+  std::vector<std::string> arguments;
+  if (!title.empty()) arguments.push_back("--title=" + title);
+  if (!start.empty()) arguments.push_back("--start=" + start);
+  return JoinArguments(arguments);
 }
 
 std::string RestartFailedNotice(const std::string& error) {

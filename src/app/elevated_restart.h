@@ -18,7 +18,8 @@ std::string QuoteArgument(const std::string& argument);
 // The arguments, each quoted, separated by single blanks.
 std::string JoinArguments(const std::vector<std::string>& arguments);
 
-// The new Vestrel's arguments: the two search texts.
+// The new Vestrel's arguments: the two search texts, each joined to its option (--title=TEXT), an
+// empty one left out.
 std::string RestartArguments(const std::string& title, const std::string& start);
 
 enum class TRestartOutcome {

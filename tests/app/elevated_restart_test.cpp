@@ -37,7 +37,8 @@ TEST(QuoteArgument, QuotesAsTheSystemsCommandLineSplittingReadsIt) {
   for (const auto& c : kQuoted)
     EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
   EXPECT_EQ(RestartArguments("Error Report Contents", "Exception"),
-            "--title \"Error Report Contents\" --start Exception");
+            "\"--title=Error Report Contents\" --start=Exception");
+  EXPECT_EQ(RestartArguments("--help", ""), "--title=--help");
 }
 
 #ifdef _WIN32

@@ -67,9 +67,10 @@ TEST_F(SaveCommand, SavesTheGrabbedTextAndRemembersTheFolder) {
 }
 
 TEST_F(SaveCommand, CancelChangesNothingAndAFailureSaysWhyKeepingTheText) {
+  const std::string status = view.State.Status;
   view.SaveAnswer.reset();
   form.SaveBtnClick();
-  EXPECT_EQ(view.State.Status, "");
+  EXPECT_EQ(view.State.Status, status);
   EXPECT_TRUE(reports.Names().empty());
 
   const std::string memo = view.State.Memo1;

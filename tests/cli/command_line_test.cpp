@@ -157,5 +157,16 @@ TEST(UsageText, IsTheOneTheReadmeShows) {
                                                          << block;
 }
 
+// The restart as administrator joins each text to its option: a text that looks like an option
+// stays a text.
+TEST(CommandLine, ATextJoinedToItsOptionIsTakenAsItIs) {
+  const TParsedCommandLine parsed = ParseCommandLine({"--title=--help", "--start=/?"});
+  ASSERT_TRUE(parsed.Ok()) << parsed.Error;
+  EXPECT_EQ(parsed.Line.Command, TCommand::ShowWindow);
+  EXPECT_EQ(parsed.Line.Title, "--help");
+  EXPECT_EQ(parsed.Line.Start, "/?");
+}
+
 }  // namespace
 }  // namespace vestrel
+
