@@ -168,6 +168,47 @@ TEST(RenderFirstFrameOnScreen, WritesEveryPixelWhateverTheBitmapHeldBefore) {
   }
 }
 
+TEST(RenderFirstFrameOnScreen, GivesEachIndexItsColourInWideFramesOfFewColours) {
+  // Frames of 16 and of 32 colours with runs and single pixels, at every alignment of their
+  // rows, small and far larger than a processor's caches.
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < 32; ++i)
+    palette.push_back(i * 0x050B11 ^ 0x801020);
+  const struct {
+    int colours, width, height, left;
+  } cases[] = {{16, 61, 3, 0}, {16, 61, 3, 1}, {16, 61, 3, 2},      {16, 61, 3, 3},
+               {16, 17, 2, 5}, {32, 61, 3, 1}, {16, 1203, 1200, 1}, {16, 1200, 1200, 0}};
+  uint32_t state = 1;
+  for (const auto& c : cases) {
+    const int bits = c.colours == 16 ? 4 : 5;
+    Bytes indices(static_cast<size_t>(c.width) * c.height);
+    for (size_t i = 0; i < indices.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      // Runs of one colour and stretches of single pixels.
+      indices[i] = i % 40 < 20 ? static_cast<uint8_t>(i / 40 % c.colours)
+                               : static_cast<uint8_t>((state >> 16) % c.colours);
+    }
+    const std::vector<uint32_t> colours(palette.begin(), palette.begin() + c.colours);
+    const Bytes file =
+        GifBuilder(1, 1, colours)
+            .ImageWithCodes(c.left, 1, c.width, c.height, testing::LzwEncode(indices, bits), bits)
+            .Finish();
+    TBitmap bitmap;
+    ASSERT_EQ(RenderToScreen(file, bitmap), "");
+    ASSERT_EQ(bitmap.Width(), c.left + c.width);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const uint32_t rgb = colours[indices[static_cast<size_t>(y) * c.width + x]];
+        const TColor expected = RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        wrong += bitmap.GetPixel(c.left + x, y + 1) != expected;
+      }
+    EXPECT_EQ(wrong, 0) << c.colours << " colours, " << c.width << " x " << c.height << " at "
+                        << c.left;
+    EXPECT_EQ(bitmap.GetPixel(c.left + c.width - 1, 0), clWhite);
+  }
+}
+
 TEST(RenderFirstFrameOnScreen, LeavesAFrameThatCannotBeDecodedWhite) {
   const struct {
     Bytes file;
