@@ -196,20 +196,17 @@ class RowWriter {
       bgr_[static_cast<size_t>(transparent_index)] = ColorBgr(*background);
       has_transparency_ = false;
     }
-    if (sizeof(Index) == 1 && direct_ && !has_transparency_) {
-      if (literals <= 16 && CanPutSmallPaletteRows()) {
-        stream_ = int64_t{target.RowBytes()} * target.Height() >= kStreamedBytes;
-        small_palette_ = std::make_unique<TSmallPalette>();
-        for (int32_t i = 0; i < literals; ++i) {
-          const uint32_t v = bgr_[static_cast<size_t>(i)];
-          small_palette_->Blue[i] = static_cast<uint8_t>(v);
-          small_palette_->Green[i] = static_cast<uint8_t>(v >> 8);
-          small_palette_->Red[i] = static_cast<uint8_t>(v >> 16);
-        }
+    // Frames of few colours (screenshots, drawings) go sixteen pixels a step.
+    if (sizeof(Index) == 1 && direct_ && !has_transparency_ && literals <= 16 &&
+        CanPutSmallPaletteRows()) {
+      stream_ = int64_t{target.RowBytes()} * target.Height() >= kStreamedBytes;
+      small_palette_ = std::make_unique<TSmallPalette>();
+      for (int32_t i = 0; i < literals; ++i) {
+        const uint32_t v = bgr_[static_cast<size_t>(i)];
+        small_palette_->Blue[i] = static_cast<uint8_t>(v);
+        small_palette_->Green[i] = static_cast<uint8_t>(v >> 8);
+        small_palette_->Red[i] = static_cast<uint8_t>(v >> 16);
       }
-      runs_.resize(24 * static_cast<size_t>(literals));
-      for (size_t i = 0; i < runs_.size(); i += 3)
-        Store3(&runs_[i], bgr_[i / 24]);
     }
   }
 
@@ -253,18 +250,6 @@ class RowWriter {
             i = PutSmallPaletteRow(in, n - 1, *small_palette_, out, stream_);
             out += 3 * i;
           }
-          // Runs of one colour, common in pictures of few colours, go eight pixels at a time.
-          const uint8_t* runs = runs_.data();
-          for (; i + 8 < n; i += 8, out += 24) {
-            uint64_t v;
-            std::memcpy(&v, in + i, 8);
-            if (v == (v & 0xFF) * 0x0101010101010101u) {
-              std::memcpy(out, runs + 24 * (v & 0xFF), 24);
-              continue;
-            }
-            for (int32_t k = 0; k < 8; ++k)
-              std::memcpy(out + 3 * k, &bgr[in[i + k]], 4);
-          }
         }
         for (; i + 4 < n; i += 4, out += 12) {
           std::memcpy(out, &bgr[in[i]], 4);
@@ -301,7 +286,6 @@ class RowWriter {
   bool has_transparency_ = false;
   std::vector<Index> row_;
   std::vector<uint32_t> bgr_;  // blue, green, red in the low three bytes, per index
-  std::vector<uint8_t> runs_;  // per index, its colour's blue, green, red eight times over
   std::unique_ptr<TSmallPalette> small_palette_;  // for at most 16 colours, where it can be used
   // Targets of this size or more are written past the caches (several times the size of a
   // processor's own cache).
