@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,12 @@ class TGIFFrame {
   // Renders into the frame's own bitmap (sized to the frame, with the frame's palette and its
   // plain text drawn) or, when standalone is false, into target at the frame's position.
   void Render(TBitmap& target, bool standalone);
+  // Renders into target at the frame's position, as Render(target, false) does, where target
+  // holds nothing defined under the frame yet: the frame's pixels that the frame leaves
+  // (transparent ones, those its data does not reach, all of them when it cannot be decoded)
+  // get the background, so that the frame's whole rectangle inside target is written, also
+  // when rendering raises.
+  void RenderOnBackground(TBitmap& target, TColor background);
   // The frame rendered afresh into its own bitmap.
   TBitmap& GetBitmap();
 
@@ -199,6 +206,7 @@ class TGIFFrame {
   void ReadExtension();
   void ReadImage();
   void DrawPlainText(TBitmap& target);
+  void Decode(TBitmap& target, TPoint offset, std::optional<TColor> background);
 
   TGIFData& owner_;
   std::unique_ptr<TBitmap> bitmap_;  // made at the first rendering into it

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "gif/GifPaletteRows.h"
 #include "gif/QxGifData.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -76,26 +77,112 @@ struct Dictionary {
   }
 };
 
-// Interlaced rows come in four passes: every 8th row from 0, every 8th from 4, every 4th
-// from 2, every 2nd from 1.
-constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
-constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+uint32_t ColorBgr(TColor color) {
+  return GetBValue(color) | GetGValue(color) << 8 | static_cast<uint32_t>(GetRValue(color)) << 16;
+}
+
+void Store3(uint8_t* out, uint32_t v) {
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
+  out[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// The columns [first, end) of frame row y that fall inside a 24-bit target, as a span of its
+// row; none when they all fall outside.
+struct TargetSpan {
+  uint8_t* out = nullptr;
+  int32_t first = 0;  // frame column of out
+  int32_t count = 0;
+};
+
+TargetSpan SpanInTarget(TBitmap& target, TPoint offset, int64_t y, int32_t first, int32_t end) {
+  if (y < 0 || y >= target.Height()) return {};
+  const int64_t from = std::max<int64_t>(first, -int64_t{offset.X});
+  const int64_t to = std::min<int64_t>(end, int64_t{target.Width()} - offset.X);
+  if (from >= to) return {};
+  return {target.ScanLine(static_cast<int32_t>(y)) + 3 * (offset.X + from),
+          static_cast<int32_t>(from), static_cast<int32_t>(to - from)};
+}
+
+}  // namespace
+
+// The frame's rows in the order the data gives them: top to bottom, or in four interlaced
+// passes (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1); and how
+// much of the current row has been handed to the target.
+class TFrameRowOrder {
+ public:
+  TFrameRowOrder(int32_t width, int32_t height, bool interlaced)
+      : width_(width), height_(height), interlaced_(interlaced), done_(width <= 0 || height <= 0) {}
+
+  int32_t Width() const { return width_; }
+  // Answers true once every row has come.
+  bool Done() const { return done_; }
+  int32_t Row() const { return row_; }
+
+  void Next() {
+    columns_written = 0;
+    if (!interlaced_) {
+      if (++row_ >= height_) done_ = true;
+      return;
+    }
+    static constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
+    static constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+    row_ += kPassStep[pass_];
+    while (row_ >= height_) {
+      if (++pass_ == 4) {
+        done_ = true;
+        return;
+      }
+      row_ = kPassStart[pass_];
+    }
+  }
+
+  // The first columns of the current row that the target has been given.
+  int32_t columns_written = 0;
+
+ private:
+  const int32_t width_;
+  const int32_t height_;
+  const bool interlaced_;
+  bool done_;
+  int32_t row_ = 0;
+  int32_t pass_ = 0;
+};
+
+namespace {
+
+// Gives the background to the frame's pixels that the target has not been given: the rest of
+// the current row and every row still to come.
+void FillUnwritten(TBitmap& target, TFrameRowOrder& rows, TPoint offset, TColor background) {
+  const bool direct = target.PixelFormat() == TPixelFormat::pf24bit;
+  const uint32_t bgr = ColorBgr(background);
+  for (; !rows.Done(); rows.Next()) {
+    const int64_t y = int64_t{rows.Row()} + offset.Y;
+    if (!direct) {
+      for (int32_t x = rows.columns_written; x < rows.Width(); ++x)
+        target.SetPixel(static_cast<int32_t>(offset.X + int64_t{x}), static_cast<int32_t>(y),
+                        background);
+      continue;
+    }
+    const TargetSpan span = SpanInTarget(target, offset, y, rows.columns_written, rows.Width());
+    for (int32_t i = 0; i < span.count; ++i)
+      Store3(span.out + 3 * i, bgr);
+  }
+}
 
 // Where decoded rows go: collects the colour indices of the current frame row and hands
 // each finished row to the target.
 template <typename Index>
 class RowWriter {
  public:
-  RowWriter(TBitmap& target, int32_t width, int32_t height, bool interlaced,
-            int32_t transparent_index, TPoint offset, const TColorTable& colors, int32_t literals)
+  RowWriter(TBitmap& target, TFrameRowOrder& rows, int32_t transparent_index, TPoint offset,
+            const TColorTable& colors, int32_t literals, std::optional<TColor> background)
       : target_(target),
-        width_(width),
-        height_(height),
-        interlaced_(interlaced),
+        rows_(rows),
         transparent_(transparent_index),
         offset_(offset),
         direct_(target.PixelFormat() == TPixelFormat::pf24bit),
-        row_(static_cast<size_t>(width) + kChunk),
+        row_(static_cast<size_t>(rows.Width()) + kChunk),
         bgr_(static_cast<size_t>(literals), 0) {
     // Indices beyond the table stay black.
     const int32_t count = std::min(colors.Count(), literals);
@@ -104,59 +191,66 @@ class RowWriter {
       bgr_[static_cast<size_t>(i)] = e[2] | e[1] << 8 | static_cast<uint32_t>(e[0]) << 16;
     }
     has_transparency_ = transparent_index >= 0 && transparent_index < literals;
-    done_ = width <= 0 || height <= 0;
+    // On a background, transparent pixels are simply pixels of its colour.
+    if (has_transparency_ && background) {
+      bgr_[static_cast<size_t>(transparent_index)] = ColorBgr(*background);
+      has_transparency_ = false;
+    }
+    // Frames of few colours (screenshots, drawings) go sixteen pixels a step.
+    if (sizeof(Index) == 1 && direct_ && !has_transparency_ && literals <= 16 &&
+        CanPutSmallPaletteRows()) {
+      stream_ = int64_t{target.RowBytes()} * target.Height() >= kStreamedBytes;
+      small_palette_ = std::make_unique<TSmallPalette>();
+      for (int32_t i = 0; i < literals; ++i) {
+        const uint32_t v = bgr_[static_cast<size_t>(i)];
+        small_palette_->Blue[i] = static_cast<uint8_t>(v);
+        small_palette_->Green[i] = static_cast<uint8_t>(v >> 8);
+        small_palette_->Red[i] = static_cast<uint8_t>(v >> 16);
+      }
+    }
   }
 
-  bool Done() const { return done_; }
+  bool Done() const { return rows_.Done(); }
   // The index buffer of the current row: width entries and room for a chunk beyond.
   Index* Row() { return row_.data(); }
 
   // Hands over the finished row and moves to the next; answers false after the last row. (Kept
   // out of the decoding loop, which needs its registers for itself.)
   [[gnu::noinline]] bool EndRow() {
-    WriteRow(width_);
-    NextRow();
-    return !done_;
+    WriteRow(rows_.Width());
+    rows_.Next();
+    return !rows_.Done();
   }
 
   // Hands over the first count pixels of an unfinished row (at the end code, or when an
   // error stops the decoding).
   void EndPartialRow(int32_t count) {
-    if (!done_ && count > 0) WriteRow(count);
+    if (rows_.Done() || count <= 0) return;
+    WriteRow(count);
+    rows_.columns_written = count;
   }
 
  private:
-  void NextRow() {
-    if (!interlaced_) {
-      if (++row_index_ >= height_) done_ = true;
-      return;
-    }
-    row_index_ += kPassStep[pass_];
-    while (row_index_ >= height_) {
-      if (++pass_ == 4) {
-        done_ = true;
-        return;
-      }
-      row_index_ = kPassStart[pass_];
-    }
-  }
-
   void WriteRow(int32_t count) {
-    const int64_t y = int64_t{row_index_} + offset_.Y;
+    const int64_t y = int64_t{rows_.Row()} + offset_.Y;
     if (direct_) {
       // Only the columns that fall inside the target's row.
-      if (y < 0 || y >= target_.Height()) return;
-      const int64_t first = std::max<int64_t>(0, -int64_t{offset_.X});
-      const int64_t end = std::min<int64_t>(count, int64_t{target_.Width()} - offset_.X);
-      if (first >= end) return;
-      const int32_t n = static_cast<int32_t>(end - first);
-      uint8_t* out = target_.ScanLine(static_cast<int32_t>(y)) + 3 * (offset_.X + first);
-      const Index* in = row_.data() + first;
+      const TargetSpan span = SpanInTarget(target_, offset_, y, 0, count);
+      if (span.count == 0) return;
+      const int32_t n = span.count;
+      uint8_t* out = span.out;
+      const Index* in = row_.data() + span.first;
       const uint32_t* bgr = bgr_.data();
       if (!has_transparency_) {
         // Four-byte stores; the spare byte lands on the next pixel, written right after. The
         // last pixel's may not pass the row's end.
         int32_t i = 0;
+        if constexpr (sizeof(Index) == 1) {
+          if (small_palette_) {
+            i = PutSmallPaletteRow(in, n - 1, *small_palette_, out, stream_);
+            out += 3 * i;
+          }
+        }
         for (; i + 4 < n; i += 4, out += 12) {
           std::memcpy(out, &bgr[in[i]], 4);
           std::memcpy(out + 3, &bgr[in[i + 1]], 4);
@@ -184,25 +278,19 @@ class RowWriter {
     }
   }
 
-  static void Store3(uint8_t* out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-  }
-
   TBitmap& target_;
-  const int32_t width_;
-  const int32_t height_;
-  const bool interlaced_;
+  TFrameRowOrder& rows_;
   const int32_t transparent_;
   const TPoint offset_;
   const bool direct_;
   bool has_transparency_ = false;
-  bool done_ = false;
-  int32_t row_index_ = 0;
-  int32_t pass_ = 0;
   std::vector<Index> row_;
   std::vector<uint32_t> bgr_;  // blue, green, red in the low three bytes, per index
+  std::unique_ptr<TSmallPalette> small_palette_;  // for at most 16 colours, where it can be used
+  // Targets of this size or more are written past the caches (several times the size of a
+  // processor's own cache).
+  static constexpr int64_t kStreamedBytes = int64_t{4} << 20;
+  bool stream_ = false;
 };
 
 // Writes the string of code at the end of the current row (remaining entries before its end)
@@ -273,12 +361,20 @@ int32_t TDecoder::ReadCode() {
 }
 
 void TDecoder::Decode(TBitmap& target, int32_t width, int32_t height, bool interlaced,
-                      int32_t transparent_index, TPoint offset, const TColorTable& colors) {
-  // Literals fit a byte up to a minimum code size of 8; size 9 has 512 of them.
-  if (min_code_size_ <= 8)
-    Run<uint8_t>(target, width, height, interlaced, transparent_index, offset, colors);
-  else
-    Run<uint16_t>(target, width, height, interlaced, transparent_index, offset, colors);
+                      int32_t transparent_index, TPoint offset, const TColorTable& colors,
+                      std::optional<TColor> background) {
+  TFrameRowOrder rows(width, height, interlaced);
+  try {
+    // Literals fit a byte up to a minimum code size of 8; size 9 has 512 of them.
+    if (min_code_size_ <= 8)
+      Run<uint8_t>(target, rows, transparent_index, offset, colors, background);
+    else
+      Run<uint16_t>(target, rows, transparent_index, offset, colors, background);
+  } catch (...) {
+    if (background) FillUnwritten(target, rows, offset, *background);
+    throw;
+  }
+  if (background) FillUnwritten(target, rows, offset, *background);
 }
 
 TDecoder::BitFill TDecoder::FillBits(uint64_t bits, int32_t count, int32_t need) {
@@ -300,8 +396,9 @@ TDecoder::BitFill TDecoder::FillBits(uint64_t bits, int32_t count, int32_t need)
 }
 
 template <typename Index>
-void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
-                   int32_t transparent_index, TPoint offset, const TColorTable& colors) {
+void TDecoder::Run(TBitmap& target, TFrameRowOrder& rows, int32_t transparent_index, TPoint offset,
+                   const TColorTable& colors, std::optional<TColor> background) {
+  const int32_t width = rows.Width();
   using Table = Dictionary<Index>;
   auto dictionary = std::make_unique<Table>();
   Table& d = *dictionary;
@@ -309,8 +406,8 @@ void TDecoder::Run(TBitmap& target, int32_t width, int32_t height, bool interlac
     d.SetLiteral(i);
   d.entries[clear_code_].length = Table::kSpecial;
   d.entries[end_code_].length = Table::kSpecial;
-  auto writer = std::make_unique<RowWriter<Index>>(target, width, height, interlaced,
-                                                   transparent_index, offset, colors, clear_code_);
+  auto writer = std::make_unique<RowWriter<Index>>(target, rows, transparent_index, offset, colors,
+                                                   clear_code_, background);
   RowWriter<Index>& out = *writer;
   // Strings that run over the end of a row are unpacked here first.
   auto spill = std::make_unique<Index[]>(kMaxCodes + kChunk);

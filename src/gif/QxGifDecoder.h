@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/types.h"
 
@@ -10,6 +11,8 @@ namespace vestrel {
 class TBitmap;
 class TColorTable;
 class TStream;
+// Where a decode stands in the frame's rows (defined with the decoding).
+class TFrameRowOrder;
 
 class TDecoder {
  public:
@@ -29,8 +32,12 @@ class TDecoder {
   // table are black. A 24-bit target is written straight into its rows; any other goes
   // through its canvas. Pixels outside the target (on any side: the offset may be negative),
   // and pixels beyond the frame's last row, are dropped. Pixels written before an error stay.
+  // With a background, the target holds nothing defined under the frame yet: transparent
+  // pixels and those the data does not reach (an early end code, an error) get the background,
+  // so that every pixel of the frame inside the target is written, on every path.
   void Decode(TBitmap& target, int32_t width, int32_t height, bool interlaced,
-              int32_t transparent_index, TPoint offset, const TColorTable& colors);
+              int32_t transparent_index, TPoint offset, const TColorTable& colors,
+              std::optional<TColor> background = std::nullopt);
 
   int32_t CodeSize() const { return code_size_; }
 
@@ -41,8 +48,8 @@ class TDecoder {
 
  private:
   template <typename Index>
-  void Run(TBitmap& target, int32_t width, int32_t height, bool interlaced,
-           int32_t transparent_index, TPoint offset, const TColorTable& colors);
+  void Run(TBitmap& target, TFrameRowOrder& rows, int32_t transparent_index, TPoint offset,
+           const TColorTable& colors, std::optional<TColor> background);
   void Refill();
   // At least need bits in the reader: bits and count as given, with more bytes added above
   // (as many as fit when the buffer has 8, else one at a time, refilling as needed).

@@ -1,5 +1,7 @@
 // Rendering one frame: into its own bitmap (sized to the frame, with its palette and its
 // plain text) or into a caller's bitmap at the frame's position.
+#include <optional>
+
 #include "gif/QxGifData.h"
 #include "gif/QxGifDecoder.h"
 #include "gif/ShowEventError.h"
@@ -9,22 +11,57 @@
 
 namespace vestrel {
 
+namespace {
+
+// Fills rect of target (clipped to it) with color; the canvas's brush is left as it was.
+void FillWith(TBitmap& target, const TRect& rect, TColor color) {
+  TCanvas& canvas = target.Canvas();
+  const TBrush brush = canvas.Brush;
+  canvas.Brush = TBrush{TBrushStyle::bsSolid, color};
+  canvas.FillRect(rect);
+  canvas.Brush = brush;
+}
+
+}  // namespace
+
 void TGIFFrame::Render(TBitmap& target, bool standalone) {
   const TImageDescriptor& descriptor = *descriptor_;
-  // The descriptor's table is the local one when there is one, else the global one.
-  const TColorTable* colors = descriptor.ColorTable();
-  if (!colors) throw EInvalidGraphicOperation("No color table");
+  if (!descriptor.ColorTable()) throw EInvalidGraphicOperation("No color table");
   TPoint offset{descriptor.Left, descriptor.Top};
   if (standalone) {
     CheckFillable(descriptor.Width, descriptor.Height);
     target.SetSize(descriptor.Width, descriptor.Height);
     offset = TPoint{};
-    target.SetPalette(colors->MakePalette());
+    target.SetPalette(descriptor.ColorTable()->MakePalette());
   }
-  TDecoder decoder(raster_->CodeSize, raster_->Stream);
-  decoder.Decode(target, descriptor.Width, descriptor.Height, descriptor.Interlaced(),
-                 Transparent ? TransparentIndex : -1, offset, *colors);
+  Decode(target, offset, std::nullopt);
   if (&target == bitmap_.get()) DrawPlainText(target);
+}
+
+void TGIFFrame::RenderOnBackground(TBitmap& target, TColor background) {
+  const TImageDescriptor& descriptor = *descriptor_;
+  Decode(target, TPoint{descriptor.Left, descriptor.Top}, background);
+}
+
+void TGIFFrame::Decode(TBitmap& target, TPoint offset, std::optional<TColor> background) {
+  const TImageDescriptor& descriptor = *descriptor_;
+  // The descriptor's table is the local one when there is one, else the global one.
+  const TColorTable* colors = descriptor.ColorTable();
+  std::optional<TDecoder> decoder;
+  try {
+    if (!colors) throw EInvalidGraphicOperation("No color table");
+    decoder.emplace(raster_->CodeSize, raster_->Stream);
+  } catch (...) {
+    // Nothing of the frame can be drawn: all of it is background. (Once decoding runs, the
+    // decoder itself sees to the pixels it leaves.)
+    if (background)
+      FillWith(target,
+               Rect(offset.X, offset.Y, offset.X + descriptor.Width, offset.Y + descriptor.Height),
+               *background);
+    throw;
+  }
+  decoder->Decode(target, descriptor.Width, descriptor.Height, descriptor.Interlaced(),
+                  Transparent ? TransparentIndex : -1, offset, *colors, background);
 }
 
 void TGIFFrame::DrawPlainText(TBitmap& target) {

@@ -232,7 +232,10 @@ void TPngFile::OpenImageData() {
     throw;
   }
   blocks->EndBlocks();
-  auto inflater = std::make_unique<TDecompressionStream>(*blocks);
+  // The rows never ask for the bytes after the last one, where the zlib checksum is met: it
+  // is not worth computing.
+  auto inflater =
+      std::make_unique<TDecompressionStream>(*blocks, TDecompressionStream::TChecksum::kIgnore);
   blocks_ = std::move(blocks);
   inflater_ = std::move(inflater);
 }

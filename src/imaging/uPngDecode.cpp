@@ -6,6 +6,7 @@
 // the rows decoded, and a large interlaced picture, whose first rows spread over its whole
 // height, has its data read through once before its bitmap is sized.
 #include <algorithm>
+#include <cstring>
 
 #include "buffers/uSplitStream.h"
 #include "imaging/uPng.h"
@@ -34,6 +35,7 @@ int64_t PaddedRowBytes(int32_t width, int bytes_per_pixel) {
 // far need them.
 class TDecodeTarget {
  public:
+  // Bitmaps of width pixels and no rows yet, which SetRows and Reach give rows of zeros.
   TDecodeTarget(TBitmap& bitmap, TBitmap* alpha_bitmap, int32_t width)
       : bitmap_(bitmap), alpha_bitmap_(alpha_bitmap) {
     bitmap_.SetHeight(0);
@@ -44,6 +46,15 @@ class TDecodeTarget {
       alpha_bitmap_->SetPixelFormat(TPixelFormat::pf8bit);
       alpha_bitmap_->SetWidth(width);
     }
+  }
+
+  // Bitmaps of their final size whose pixels are undefined: the caller writes every row, or
+  // zeroes it with ZeroRows. Bitmaps that have that size already keep their memory.
+  TDecodeTarget(TBitmap& bitmap, TBitmap* alpha_bitmap, int32_t width, int32_t height)
+      : bitmap_(bitmap), alpha_bitmap_(alpha_bitmap) {
+    bitmap_.SetSizeForOverwrite(TPixelFormat::pf24bit, width, height);
+    if (alpha_bitmap_) alpha_bitmap_->SetSizeForOverwrite(TPixelFormat::pf8bit, width, height);
+    Track(height);
   }
 
   // Rows 0 to y exist afterwards; their number at least doubles at a time, so that growing
@@ -57,11 +68,15 @@ class TDecodeTarget {
   void SetRows(int32_t rows) {
     bitmap_.SetHeight(rows);
     if (alpha_bitmap_) alpha_bitmap_->SetHeight(rows);
-    rows_ = rows;
-    pixels0_ = rows > 0 ? bitmap_.ScanLine(0) : nullptr;
-    stride_ = ScanlineStride(bitmap_);
-    alpha0_ = alpha_bitmap_ && rows > 0 ? alpha_bitmap_->ScanLine(0) : nullptr;
-    alpha_stride_ = alpha_bitmap_ ? ScanlineStride(*alpha_bitmap_) : 0;
+    Track(rows);
+  }
+
+  // Rows first to end - 1 as freshly sized bitmaps hold them: zero.
+  void ZeroRows(int32_t first, int32_t end, int32_t width) {
+    for (int32_t y = first; y < end; ++y) {
+      std::memset(Pixels(y), 0, 3 * static_cast<size_t>(width));
+      if (uint8_t* alpha = Alpha(y)) std::memset(alpha, 0, static_cast<size_t>(width));
+    }
   }
 
   // Row y lies at row 0 + y * stride; the stride is negative for bottom-up bitmaps.
@@ -71,6 +86,14 @@ class TDecodeTarget {
   }
 
  private:
+  void Track(int32_t rows) {
+    rows_ = rows;
+    pixels0_ = rows > 0 ? bitmap_.ScanLine(0) : nullptr;
+    stride_ = ScanlineStride(bitmap_);
+    alpha0_ = alpha_bitmap_ && rows > 0 ? alpha_bitmap_->ScanLine(0) : nullptr;
+    alpha_stride_ = alpha_bitmap_ ? ScanlineStride(*alpha_bitmap_) : 0;
+  }
+
   TBitmap& bitmap_;
   TBitmap* alpha_bitmap_;
   int32_t rows_ = 0;
@@ -133,9 +156,24 @@ void TPngFile::DecodeRows(TBitmap& bitmap, TBitmap* alpha_bitmap) {
     return;
   }
 
+  int32_t y = 0;
+  if (!large && converter.CanConvert()) {
+    // Each pixel is written once: rows the data does not reach are zeroed afterwards.
+    TDecodeTarget target(bitmap, alpha_bitmap, width_, height_);
+    int32_t converted = 0;
+    try {
+      for (bool more = NextRow(true, row, y); more; more = NextRow(false, row, y)) {
+        converter.Convert(row.Data(), width_, target.Pixels(y), target.Alpha(y), 1);
+        ++converted;
+      }
+    } catch (...) {
+      target.ZeroRows(converted, height_, width_);
+      throw;
+    }
+    return;
+  }
   TDecodeTarget target(bitmap, alpha_bitmap, width_);
   target.SetRows(large ? static_cast<int32_t>(kBitmapBytesBeforeData / row_bytes) : height_);
-  int32_t y = 0;
   for (bool more = NextRow(true, row, y); more; more = NextRow(false, row, y)) {
     target.Reach(y, height_);
     if (converter.CanConvert())

@@ -54,9 +54,13 @@ uint8_t NearestIndex(const std::vector<TPaletteEntry>& colors, TColor color) {
   return static_cast<uint8_t>(best);
 }
 
-// A pixel block of size bytes, zeroed or copied from source. Zeroed blocks come as fresh pages
-// (calloc hands large blocks out that way), so zeroing costs nothing until a page is written.
-std::shared_ptr<uint8_t> AllocatePixels(size_t size, const uint8_t* source = nullptr) {
+// A pixel block of size bytes, copied from source, else zeroed unless its content is left
+// undefined. Zeroed blocks come as fresh pages where the heap has none to reuse (calloc hands
+// large blocks out that way), so zeroing costs nothing until a page is written; a reused block
+// costs a pass over its memory, which a block left undefined saves.
+enum class TNewPixels { kZeroed, kUndefined };
+std::shared_ptr<uint8_t> AllocatePixels(size_t size, const uint8_t* source = nullptr,
+                                        TNewPixels content = TNewPixels::kZeroed) {
   if (size == 0) return nullptr;
 #ifdef __linux__
   // Large pictures take large pages where the system offers them: a fraction of the page faults
@@ -71,7 +75,8 @@ std::shared_ptr<uint8_t> AllocatePixels(size_t size, const uint8_t* source = nul
                                     [size](uint8_t* p) { munmap(p, size); });
   }
 #endif
-  void* block = source ? std::malloc(size) : std::calloc(size, 1);
+  void* block =
+      source || content == TNewPixels::kUndefined ? std::malloc(size) : std::calloc(size, 1);
   if (block == nullptr) throw EOutOfMemory();
   if (source) std::memcpy(block, source, size);
   return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(block), [](uint8_t* p) { std::free(p); });
@@ -121,12 +126,14 @@ void TBitmap::SetPalette(HPalette palette) {
   Changed();
 }
 
-void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
+void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height, bool keep_pixels) {
   if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap dimensions");
   const int64_t row_bytes = StoredRowBytes(format, width);
   if (height != 0 && row_bytes > kMaxPixelBytes / height)
     throw EInvalidGraphic(Format("Bitmap of %d x %d pixels is too large", width, height));
-  std::shared_ptr<uint8_t> pixels = AllocatePixels(static_cast<size_t>(row_bytes * height));
+  std::shared_ptr<uint8_t> pixels =
+      AllocatePixels(static_cast<size_t>(row_bytes * height), nullptr,
+                     keep_pixels ? TNewPixels::kZeroed : TNewPixels::kUndefined);
   std::vector<TPaletteEntry> colors = colors_;
   colors.resize(static_cast<size_t>(ColorCount(format)));
 
@@ -146,6 +153,7 @@ void TBitmap::Reallocate(TPixelFormat format, int32_t width, int32_t height) {
   pixels_ = std::move(pixels);
   colors_.swap(colors);
 
+  if (!keep_pixels) return;
   const int32_t shared_width = std::min(width_, old_image.width_);
   const int32_t shared_height = std::min(height_, old_image.height_);
   if (shared_width <= 0 || shared_height <= 0) return;
@@ -173,6 +181,20 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
     Reallocate(format_, width, height);
     Changed();
   }
+}
+
+void TBitmap::SetSizeForOverwrite(TPixelFormat format, int32_t width, int32_t height) {
+  const bool same_shape = format == format_ && width == width_ && height == height_;
+  if (!same_shape || pixels_.use_count() > 1) {
+    Reallocate(format, width, height, false);
+    if (!same_shape) Changed();
+  }
+  // The bytes that pad each row to whole words are no pixel anyone writes: they are zero, as
+  // in every bitmap.
+  const size_t used = static_cast<size_t>((int64_t{width_} * BitsPerPixel(format_) + 7) / 8);
+  if (used < static_cast<size_t>(row_bytes_))
+    for (int32_t y = 0; y < height_; ++y)
+      std::memset(pixels_.get() + static_cast<size_t>(y) * row_bytes_ + used, 0, row_bytes_ - used);
 }
 
 uint8_t* TBitmap::WritablePixels() {

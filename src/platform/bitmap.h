@@ -46,6 +46,11 @@ class TBitmap : public TGraphic {
   // Keeps the format and the pixels of the area both sizes share; new pixels are zero.
   // Raises EInvalidGraphic when the pixels would pass kMaxPixelBytes.
   void SetSize(int32_t width, int32_t height);
+  // Gives the bitmap this format and size and leaves its pixels undefined: neither kept nor
+  // zeroed (a block of that size the bitmap has to itself is taken as it is); the padding at
+  // the end of each row is zero. For decoders that write every pixel, on every path, before
+  // the bitmap is read. Raises as SetSize does.
+  void SetSizeForOverwrite(TPixelFormat format, int32_t width, int32_t height);
 
   // Address of row y (0 = top). Raises EInvalidGraphicOperation outside 0 .. Height - 1.
   // The writable form makes the pixel block this bitmap's own first; the const form only reads.
@@ -87,7 +92,9 @@ class TBitmap : public TGraphic {
   void SaveToClipboardFormat(uint16_t& format, THandle& data, HPalette& palette) override;
 
  private:
-  void Reallocate(TPixelFormat format, int32_t width, int32_t height);
+  // A new pixel block; the pixels of the area both sizes share are carried over when asked,
+  // the others are zero, or undefined when nothing is carried over.
+  void Reallocate(TPixelFormat format, int32_t width, int32_t height, bool keep_pixels = true);
   size_t PixelBytes() const { return static_cast<size_t>(row_bytes_) * height_; }
   // The pixel block, made this bitmap's own when another bitmap shares it.
   uint8_t* WritablePixels();

@@ -52,8 +52,8 @@ bool ValidZlibHeader(uint8_t cmf, uint8_t flg) {
 
 }  // namespace
 
-// The inflater checks the Adler-32 of the inflated data against the one after the deflate data;
-// the header is read here.
+// The inflater checks the Adler-32 of the inflated data against the one after the deflate data
+// (unless told not to: the flag survives its resets); the header is read here.
 struct TDecompressionStream::State {
   inflate_state z;
   uint8_t header[2];
@@ -62,13 +62,14 @@ struct TDecompressionStream::State {
   uint8_t output[kOutputBytes];
 };
 
-TDecompressionStream::TDecompressionStream(TStream& source)
+TDecompressionStream::TDecompressionStream(TStream& source, TChecksum checksum)
     : source_(source),
       source_start_(source.Position()),
       source_position_(source_start_),
       state_(new State) {
   isal_inflate_init(&state_->z);
-  state_->z.crc_flag = ISAL_ZLIB_NO_HDR_VER;
+  // Without the check the data ends with the last deflate block; the checksum is not read.
+  state_->z.crc_flag = checksum == TChecksum::kVerify ? ISAL_ZLIB_NO_HDR_VER : ISAL_DEFLATE;
 }
 
 TDecompressionStream::~TDecompressionStream() = default;

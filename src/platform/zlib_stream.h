@@ -23,10 +23,15 @@ class ECompressionError : public EZlibError {
 
 class TDecompressionStream : public TStream {
  public:
+  // Whether the Adler-32 of the inflated data is checked against the one stored after the
+  // deflate data (a wrong one is damage just after the last byte). A reader that never reads
+  // up to the end may spare the work of computing it.
+  enum class TChecksum { kVerify, kIgnore };
+
   // Inflates from source, which stands at the start of the compressed data and stays with the
   // caller. The source's position may be moved by others between reads: the stream remembers
   // where its own reading stopped.
-  explicit TDecompressionStream(TStream& source);
+  explicit TDecompressionStream(TStream& source, TChecksum checksum = TChecksum::kVerify);
   ~TDecompressionStream() override;
 
   // Delivers up to count inflated bytes, fewer only when the compressed data ends (or its

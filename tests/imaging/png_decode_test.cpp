@@ -483,6 +483,60 @@ TEST(PngDecodeTest, ShortDataLeavesTheRowsDecodedSoFar) {
   EXPECT_EQ(bitmap.GetPixel(1, 0), RGB(0x22, 0x22, 0x22));
 }
 
+TEST(PngDecodeTest, RowsTheDataDoesNotReachAreZeroWhateverTheBitmapsHeld) {
+  // 5 x 4 RGBA rows (odd width: the rows have padding) whose data ends, or has a bad filter
+  // type, after the second row, decoded into bitmaps of the final size holding other pixels, which
+  // a third bitmap shares.
+  IhdrFields f;
+  f.width = 5;
+  f.height = 4;
+  f.color_type = 6;
+  Bytes rows;
+  for (int y = 0; y < 4; ++y) {
+    rows.push_back('\0');
+    for (int i = 0; i < 20; ++i)
+      rows.push_back(static_cast<char>(0x40 + y * 20 + i));
+  }
+  Bytes bad_filter = rows;
+  bad_filter[2 * 21] = 7;
+  const struct {
+    Bytes png;
+    const char* error;
+  } cases[] = {
+      {PngBuilder().Ihdr(f).Idat(rows.substr(0, 2 * 21 + 5)).bytes(), "Stream read error"},
+      {PngBuilder().Ihdr(f).Idat(bad_filter).bytes(), "Unknown filter type"},
+  };
+  for (const auto& c : cases) {
+    Decoded d;
+    for (TBitmap* bitmap : {&d.bitmap, &d.alpha}) {
+      bitmap->SetPixelFormat(bitmap == &d.bitmap ? TPixelFormat::pf24bit : TPixelFormat::pf8bit);
+      bitmap->SetSize(5, 4);
+      std::memset(bitmap->Bits(), 0x5A, static_cast<size_t>(bitmap->RowBytes()) * 4);
+    }
+    TBitmap sharer;
+    sharer.Assign(d.bitmap);
+    DecodeInto(c.png, d);
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(sharer.GetPixel(4, 3), RGB(0x5A, 0x5A, 0x5A));
+    ASSERT_EQ(d.bitmap.GetHeight(), 4);
+    ASSERT_EQ(d.alpha.GetHeight(), 4);
+    for (int y = 0; y < 4; ++y) {
+      const uint8_t* pixels = d.bitmap.ScanLine(y);
+      const uint8_t* alpha = d.alpha.ScanLine(y);
+      for (int x = 0; x < 5; ++x) {
+        const int v = 0x40 + y * 20 + x * 4;
+        const bool decoded = y < 2;
+        EXPECT_EQ(d.bitmap.GetPixel(x, y), decoded ? RGB(v, v + 1, v + 2) : RGB(0, 0, 0))
+            << x << "," << y;
+        EXPECT_EQ(alpha[x], decoded ? v + 3 : 0) << x << "," << y;
+      }
+      // The padding of the rows is zero, as in any bitmap.
+      EXPECT_EQ(pixels[15], 0);
+      EXPECT_EQ(alpha[5], 0);
+    }
+  }
+}
+
 TEST(PngDecodeTest, LargeImagesSpanManyInputBlocks) {
   // Noise compresses badly: well over the inflater's input portion, in several IDAT chunks.
   const PixelImage image = RandomImage(300, 200, 6, 8, 11);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 #include "platform/canvas.h"
@@ -71,6 +72,35 @@ TEST(TBitmap, ExpandsFifteenBitChannelsAsTheSystemDoes) {
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     EXPECT_EQ(bitmap.GetPixel(0, 0), c.color);
   }
+}
+
+TEST(TBitmap, SizingForOverwriteKeepsNoPixelsButZeroesThePadding) {
+  // 3 x 2 at 24 bits: rows of 9 pixel bytes and 3 bytes of padding.
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+  bitmap.SetSize(12, 2);
+  std::memset(bitmap.Bits(), 0x77, 24);
+  TBitmap sharer;
+  sharer.Assign(bitmap);
+  bitmap.SetSizeForOverwrite(TPixelFormat::pf24bit, 3, 2);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Height(), 2);
+  ASSERT_EQ(bitmap.RowBytes(), 12);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t i = 9; i < 12; ++i)
+      EXPECT_EQ(bitmap.ScanLine(y)[i], 0) << y << "," << i;
+  // The bitmap sharing the old pixels keeps them.
+  EXPECT_EQ(sharer.ScanLine(1)[11], 0x77);
+  // A bitmap of that shape already, its pixels its own, keeps its memory as it is.
+  std::memset(bitmap.Bits(), 0x66, 24);
+  const uint8_t* before = bitmap.ScanLine(0);
+  bitmap.SetSizeForOverwrite(TPixelFormat::pf24bit, 3, 2);
+  EXPECT_EQ(bitmap.ScanLine(0), before);
+  EXPECT_EQ(bitmap.ScanLine(0)[8], 0x66);
+  EXPECT_EQ(bitmap.ScanLine(0)[9], 0);
+  EXPECT_THROW(bitmap.SetSizeForOverwrite(TPixelFormat::pf24bit, 1 << 16, 1 << 16),
+               EInvalidGraphic);
 }
 
 TEST(TBitmap, RefusesSizesPastTheLimitBeforeAllocating) {

@@ -149,6 +149,14 @@ TEST_F(ZlibStreamTest, ByteByByteSourcesAndWrongChecksums) {
       EXPECT_EQ(inflater.Read(&byte, 1), 0);
     else
       EXPECT_THROW(inflater.Read(&byte, 1), ECompressionError);
+    // Unless the checksum is ignored: then the data simply ends, also after a restart.
+    TReadOnlyMemoryStream source(z->data(), static_cast<int64_t>(z->size()));
+    TDecompressionStream unchecked(source, TDecompressionStream::TChecksum::kIgnore);
+    for (int pass = 0; pass < 2; ++pass) {
+      unchecked.Seek(0, SeekOrigin::Beginning);
+      EXPECT_EQ(ReadExactly(unchecked, 70000), raw);
+      EXPECT_EQ(unchecked.Read(&byte, 1), 0);
+    }
   }
 }
 
