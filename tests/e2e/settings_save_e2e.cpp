@@ -32,6 +32,9 @@
 namespace vestrel {
 namespace {
 
+// What Find Report says when it found all three windows.
+constexpr char kFoundNotice[] = "Found the report window, its report text and its scroll bar.";
+
 std::string g_immutable_target;  // Windows path
 
 std::wstring WidePath(const std::string& path) {
@@ -134,7 +137,7 @@ TEST(SettingsE2E, TextsOfTheLastFindReportAndAPlaceOffTheScreenComeBack) {
       << bounds.left << "," << bounds.top << " " << bounds.right << "," << bounds.bottom;
   ASSERT_TRUE(Click(c.Button1));
   EXPECT_TRUE(IsWindowEnabled(c.GrabBtn)) << "found at once";
-  EXPECT_EQ(Text(c.CreditPanel), kCreditText) << "nothing to say of the settings";
+  EXPECT_EQ(Text(c.CreditPanel), kFoundNotice) << "nothing to say of the settings";
 
   // Alt+D: the design texts back.
   ASSERT_TRUE(PressAltKey(c.Main, 'd'));
@@ -166,7 +169,7 @@ TEST(SettingsE2E, AHostileSettingsFileGivesTheDefaultsAndAWindowThatAnswers) {
     EXPECT_TRUE(SendMessageTimeoutW(c.Main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result));
     ASSERT_TRUE(Click(c.Button1));
     EXPECT_TRUE(IsWindowEnabled(c.GrabBtn));
-    EXPECT_EQ(Text(c.CreditPanel), kCreditText);
+    EXPECT_EQ(Text(c.CreditPanel), kFoundNotice);
   }
 }
 
