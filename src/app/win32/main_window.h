@@ -14,6 +14,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/fonts.h"
 #include "app/win32/harvest_worker.h"
+#include "app/win32/memo_filler.h"
 #include "app/win32/scroll_box.h"
 
 namespace vestrel {
@@ -85,10 +86,6 @@ class TMainWindow final : public TMainFormView {
   // The harvest's worker: starts it; its end.
   void StartHarvest(std::shared_ptr<THarvestRun> run);
   void OnHarvestEnd();
-  // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
-  // a long text goes in over several turns of the message loop.
-  void AppendMemoPortion();
-  void PostMemoPortion();
   TBitmap* BitmapOf(const char* image_name);
   HFONT FontOf(const TFontStyle& design) { return fonts_.Get(FontAt(design, dpi_)); }
 
@@ -107,8 +104,7 @@ class TMainWindow final : public TMainFormView {
   HWND content_ = nullptr;
   HWND saved_focus_ = nullptr;  // given back when the window is activated again
   std::unique_ptr<THarvestWorker> worker_;
-  std::string memo_waiting_;  // text for the memo's end, not yet added
-  bool memo_portion_posted_ = false;
+  TMemoFiller memo_filler_;
 };
 
 }  // namespace vestrel
