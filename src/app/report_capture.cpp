@@ -32,10 +32,13 @@ void TReportCapture::HarvestReport() {
     FinishHarvest();
     return;
   }
+  // The worker first: the window takes a while to change its controls below (tens of ms under
+  // Wine), and the report window can answer the first pages meanwhile. The end comes back to
+  // this thread as a message, after this command.
+  starter_(run_);
   view_.SetHarvesting(true);
   view_.SetCopyBtnEnabled(false);
   view_.SetMemo1Text("");
-  starter_(run_);
 }
 
 void TReportCapture::CancelHarvest() {

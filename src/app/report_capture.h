@@ -24,7 +24,8 @@ inline constexpr char kLocateBudgetNotice[] =
     "Find Report gave up on windows that did not answer in 5 s.";
 
 // Steps a harvest elsewhere (a worker thread): runs run->Step() until it returns false, then
-// has FinishHarvest called on the form's thread, and ShowHarvestProgress now and then meanwhile.
+// has FinishHarvest called on the form's thread once the command that started it has returned,
+// and ShowHarvestProgress now and then meanwhile.
 using THarvestStarter = std::function<void(std::shared_ptr<THarvestRun> run)>;
 
 class TReportCapture {

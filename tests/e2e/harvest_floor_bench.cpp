@@ -9,11 +9,15 @@
 //   before it and Page Down after every read, as Grab does;
 // - Grab: from the posted click on Grab to the moment the window shows the whole result: Copy
 //   enabled (the harvest's end as the window tells it) and the memo holding the whole text.
-//   Both are polled every millisecond from here; the time to Copy alone is printed as well.
+//   Both are polled from here every kPollMs (each look costs the window server a request, which
+//   the harvest would wait for); the time to Copy alone is printed as well.
 // Each is printed per page read, and Grab's as a ratio to the loop's of the same round; the
 // summary gives the medians over the rounds.
 //
-//   harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N]
+//   harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N] [--only loop|grab]
+//
+// --only runs one of the two (the other's figures are then meaningless), to measure what each
+// costs the machine apart.
 //
 // A benchmark, not a test: run it by hand under Wine (`./build.sh bench wine` runs it).
 #include <windows.h>
@@ -35,6 +39,7 @@ namespace {
 constexpr char kReportStart[] = "Exception Information";
 constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
 constexpr UINT kSendTimeoutMs = 5000;
+constexpr DWORD kPollMs = 5;
 
 struct TOptions {
   int pages = 150;
@@ -164,7 +169,7 @@ TRun Grab(const TVestrelControls& c, size_t expected_length) {
   const double limit = start + kDriverTimeoutMs;
   while (!IsWindowEnabled(c.CopyBtn)) {
     if (NowMs() > limit) return run;
-    Sleep(1);
+    Sleep(kPollMs);
   }
   run.end_ms = NowMs() - start;
   for (;;) {
@@ -172,7 +177,7 @@ TRun Grab(const TVestrelControls& c, size_t expected_length) {
     if (!Send(c.Memo1, WM_GETTEXTLENGTH, 0, 0, length)) return run;
     if (length >= expected_length) break;
     if (NowMs() > limit) return run;
-    Sleep(1);
+    Sleep(kPollMs);
   }
   run.ms = NowMs() - start;
   run.ok = true;
@@ -259,7 +264,9 @@ int Run(const TOptions& options) {
 int main(int argc, char** argv) {
   vestrel::TOptions options;
   if (!vestrel::ParseOptions(argc, argv, options)) {
-    std::printf("usage: harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N]\n");
+    std::printf(
+        "usage: harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N] "
+        "[--only loop|grab]\n");
     return 2;
   }
   return vestrel::Run(options);
