@@ -14,10 +14,12 @@
 // Each is printed per page read, and Grab's as a ratio to the loop's of the same round; the
 // summary gives the medians over the rounds.
 //
-//   harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N] [--only loop|grab]
+//   harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N] [--only loop|grab] [--trace]
 //
 // --only runs one of the two (the other's figures are then meaningless), to measure what each
-// costs the machine apart.
+// costs the machine apart; --trace prints each timed run's start and end (ms of the performance
+// counter, which under Wine is the monotonic clock), to line them up with CPU samples taken
+// outside.
 //
 // A benchmark, not a test: run it by hand under Wine (`./build.sh bench wine` runs it).
 #include <windows.h>
@@ -25,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,34 +41,44 @@ constexpr char kReportStart[] = "Exception Information";
 constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr DWORD kPollMs = 5;
+// The pause before each timed run, for the windows to finish what the last one left them.
+constexpr DWORD kSettleMs = 300;
 
 struct TOptions {
   int pages = 150;
   int lines_per_page = 12;
   int rounds = 7;
   std::string only;  // "loop" or "grab": that one alone, to measure each one's cost apart
+  bool trace = false;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--only") == 0) {
-      options.only = argv[i + 1];
-      if (options.only != "loop" && options.only != "grab") return false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--trace") {
+      options.trace = true;
       continue;
     }
-    const int value = std::atoi(argv[i + 1]);
-    if (value < 1 || value > 100000) return false;
-    if (std::strcmp(argv[i], "--pages") == 0) {
-      options.pages = value;
-    } else if (std::strcmp(argv[i], "--lines-per-page") == 0) {
-      options.lines_per_page = value;
-    } else if (std::strcmp(argv[i], "--rounds") == 0) {
-      options.rounds = value;
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (option == "--only") {
+      options.only = value;
+      if (value != "loop" && value != "grab") return false;
+      continue;
+    }
+    const int count = std::atoi(value.c_str());
+    if (count < 1 || count > 100000) return false;
+    if (option == "--pages") {
+      options.pages = count;
+    } else if (option == "--lines-per-page") {
+      options.lines_per_page = count;
+    } else if (option == "--rounds") {
+      options.rounds = count;
     } else {
       return false;
     }
   }
-  return argc % 2 == 1;
+  return true;
 }
 
 double NowMs() {
@@ -159,11 +170,14 @@ TRun PlainLoop(const TReport& report) {
   return run;
 }
 
+// Find Report: it empties the memo and disables Copy, which the end of a Grab enables again.
+bool FindAgain(const TVestrelControls& c) {
+  return Click(c.Button1) && IsWindowEnabled(c.GrabBtn) && !IsWindowEnabled(c.CopyBtn);
+}
+
 // Grab, clicked as a user would, until the window shows the whole text.
 TRun Grab(const TVestrelControls& c, size_t expected_length) {
   TRun run;
-  // Find Report first: it empties the memo and disables Copy, which the end enables again.
-  if (!Click(c.Button1) || !IsWindowEnabled(c.GrabBtn) || IsWindowEnabled(c.CopyBtn)) return run;
   const double start = NowMs();
   if (!PostMessageW(c.GrabBtn, BM_CLICK, 0, 0)) return run;
   const double limit = start + kDriverTimeoutMs;
@@ -221,14 +235,19 @@ int Run(const TOptions& options) {
         (loop_turn ? loop : grab) = TRun{true, options.pages + 1, 1, 1};
         continue;
       }
-      if (!report.ScrollToTop()) {
-        std::printf("harvest_floor_bench: the report does not scroll to its top\n");
+      if (!report.ScrollToTop() || (!loop_turn && !FindAgain(c))) {
+        std::printf("harvest_floor_bench: the report does not scroll to its top or is not found\n");
         return 1;
       }
+      // Find Report and scrolling leave paints behind, which would run into the timed run.
+      Sleep(kSettleMs);
       const LONG before = report.PageDowns();
+      const double run_start = NowMs();
       TRun& run = loop_turn ? loop : grab;
       run = loop_turn ? PlainLoop(report) : Grab(c, expected.size());
       if (!loop_turn) run.reads = report.PageDowns() - before;
+      if (options.trace)
+        std::printf("trace %s %.3f %.3f\n", loop_turn ? "loop" : "grab", run_start, NowMs());
       if (!run.ok || run.reads != options.pages + 1) {
         std::printf("harvest_floor_bench: %s failed (%d reads)\n", loop_turn ? "the loop" : "Grab",
                     run.reads);
@@ -266,7 +285,7 @@ int main(int argc, char** argv) {
   if (!vestrel::ParseOptions(argc, argv, options)) {
     std::printf(
         "usage: harvest_floor_bench [--pages N] [--lines-per-page N] [--rounds N] "
-        "[--only loop|grab]\n");
+        "[--only loop|grab] [--trace]\n");
     return 2;
   }
   return vestrel::Run(options);
