@@ -16,8 +16,11 @@
 
 namespace vestrel {
 
-// How long a harvest runs before the status line shows its progress.
+// How long a harvest runs before the status line shows its progress, and how often the progress
+// changes there after that (each change is a repaint, which the harvest would share the machine
+// with).
 constexpr uint32_t kHarvestProgressDelayMs = 300;
+constexpr uint32_t kHarvestProgressIntervalMs = 250;
 
 // The status line when Find Report's waiting budget ran out.
 inline constexpr char kLocateBudgetNotice[] =
@@ -49,7 +52,7 @@ class TReportCapture {
   // the second click of a double click on Grab.
   void ClickCancel();
   // The new pages to the memo, and after kHarvestProgressDelayMs the progress to the status
-  // line.
+  // line, at most every kHarvestProgressIntervalMs.
   void ShowHarvestProgress();
   // The run has ended: its result to GrabbedText, the memo and Copy, the notice to the status
   // line, the controls back. An exception in the run passes on from here.
@@ -76,6 +79,8 @@ class TReportCapture {
   // The harvest under way.
   std::shared_ptr<THarvestRun> run_;
   uint32_t started_ticks_ = 0;
+  uint32_t progress_shown_ticks_ = 0;
+  bool progress_shown_ = false;
   bool copy_enabled_ = false;  // a harvest completed since the last Find Report
   std::exception_ptr error_;
 };

@@ -26,16 +26,25 @@ void TMemoFiller::Append(const std::string& utf8) {
     taken_ = 0;
   }
   waiting_ += utf8;
-  Post();
+  if (IntakeDue()) Post();
 }
 
 void TMemoFiller::SetStreaming(bool streaming) {
   streaming_ = streaming;
-  if (!streaming && !Waiting()) RepaintIfDue();
+  if (streaming) repainted_at_ = GetTickCount();
+  if (Waiting()) {
+    if (IntakeDue()) Post();
+  } else {
+    RepaintIfDue();
+  }
 }
 
 void TMemoFiller::Tick() {
-  if (!Waiting()) RepaintIfDue();
+  if (Waiting()) {
+    if (IntakeDue()) Post();
+  } else {
+    RepaintIfDue();
+  }
 }
 
 void TMemoFiller::AddPortion() {
@@ -68,12 +77,17 @@ void TMemoFiller::AddPortion() {
   repaint_due_ = repaint_due_ || visible;
 
   if (Waiting()) {
-    Post();
+    if (IntakeDue()) Post();
   } else {
     waiting_.clear();
     taken_ = 0;
     RepaintIfDue();
   }
+}
+
+bool TMemoFiller::IntakeDue() const {
+  return !streaming_ || waiting_.size() - taken_ >= kPortionBytes ||
+         GetTickCount() - repainted_at_ >= kRepaintIntervalMs;
 }
 
 void TMemoFiller::Post() {

@@ -1,11 +1,13 @@
 // Fills the memo with text that arrives while a harvest runs, without taking the window's thread
 // (or the window server) from the harvest for long, and without the memo ever showing blank.
 //
-// An edit control lays out every line it takes, and a visible one repaints itself and its scroll
-// bar as it goes: the memo takes the text in portions of whole lines, each in its own turn of
-// the message loop (so the window answers between them), with its drawing switched off
-// (WM_SETREDRAW), and is repainted whole once after a portion, at most every repaint interval
-// while the harvest runs. Its old picture stays on the screen meanwhile.
+// An edit control lays out every line it takes (under Wine some 50 us a line), and a visible one
+// repaints itself and its scroll bar as it goes: the memo takes the text in portions of whole
+// lines, each in its own turn of the message loop (so the window answers between them), hidden
+// and shown again without a repaint, and is repainted whole once it has taken what waited. While
+// a harvest streams text in, the memo takes it when a whole portion waits or the repaint interval
+// has passed, and is repainted at most every repaint interval; its old picture stays on the
+// screen meanwhile.
 #pragma once
 
 #include <windows.h>
@@ -34,17 +36,18 @@ class TMemoFiller {
   void SetText(const std::string& utf8);
   // Text for the memo's end, in order; it goes in over the next turns of the message loop.
   void Append(const std::string& utf8);
-  // While streaming, repaints wait for the repaint interval; at its end the memo is repainted
-  // as soon as the text waiting has gone in.
+  // While streaming, text and repaints wait as above; at its end everything waiting goes in and
+  // the memo is repainted.
   void SetStreaming(bool streaming);
-  // Called now and then while streaming (the progress timer): a repaint that waited for the
-  // interval.
+  // Called now and then while streaming (the progress timer): text and a repaint that waited
+  // for the interval.
   void Tick();
   // The posted message: one portion, and the next posted while text waits.
   void AddPortion();
   bool Waiting() const { return taken_ < waiting_.size(); }
 
  private:
+  bool IntakeDue() const;
   void Post();
   void RepaintIfDue();
 
@@ -56,7 +59,7 @@ class TMemoFiller {
   bool posted_ = false;
   bool streaming_ = false;
   bool repaint_due_ = false;  // the memo took text since it was last repainted
-  DWORD repainted_at_ = 0;
+  DWORD repainted_at_ = 0;    // or when streaming began
 };
 
 }  // namespace vestrel
