@@ -21,7 +21,7 @@ namespace vestrel {
 class TMemoFiller {
  public:
   // The most text the memo takes in one turn of the message loop.
-  static constexpr size_t kPortionBytes = 16 * 1024;
+  static constexpr size_t kPortionBytes = 8 * 1024;
   // While text streams in, the memo is repainted at most this often.
   static constexpr uint32_t kRepaintIntervalMs = 500;
 
