@@ -21,8 +21,10 @@ void TMemoFiller::SetText(const std::string& utf8) {
 
 void TMemoFiller::Append(const std::string& utf8) {
   if (utf8.empty()) return;
-  if (taken_ == waiting_.size()) {
-    waiting_.clear();
+  // What the memo has taken goes once it is half of what is kept: a memo that lags behind a
+  // long harvest keeps no more than twice what still waits.
+  if (taken_ > waiting_.size() / 2) {
+    waiting_.erase(0, taken_);
     taken_ = 0;
   }
   waiting_ += utf8;

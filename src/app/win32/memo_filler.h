@@ -1,7 +1,7 @@
 // Fills the memo with text that arrives while a harvest runs, without taking the window's thread
 // (or the window server) from the harvest for long, and without the memo ever showing blank.
 //
-// An edit control lays out every line it takes (under Wine some 50 us a line), and a visible one
+// An edit control lays out every line it takes (under Wine tens of us a line), and a visible one
 // repaints itself and its scroll bar as it goes: the memo takes the text in portions of whole
 // lines, each in its own turn of the message loop (so the window answers between them), hidden
 // and shown again without a repaint, and is repainted whole once it has taken what waited. While
