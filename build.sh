@@ -4,6 +4,7 @@
 #   ./build.sh run                  build the Windows program and start it under Wine
 #   ./build.sh test                 build everything and run every test (native, ASan+UBSan, Wine)
 #   ./build.sh bench                build the native benchmarks (Release) and run them
+#   ./build.sh bench wine [ARGS]    build the Windows benchmark and run it under Wine (ARGS: its own)
 #   ./build.sh fuzz NAME SECONDS    build one libFuzzer target with clang and run it
 #
 # Each command first installs what is missing (tools/setup.sh, as root). Build folders live in
@@ -21,7 +22,7 @@ jobs=2                # the CI machine has two cores
 test_timeout=300      # seconds; no test may hang a run
 
 usage() {
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -186,7 +187,22 @@ cmd_test() {
   ((failed_phases == 0))
 }
 
+# Grab against the plain loop of its three messages per page, under Wine in Xvfb like the tests.
+cmd_bench_wine() {
+  build_mingw --target harvest_floor_bench
+  trap vestrel_wine_stop EXIT
+  vestrel_wine_prefix
+  vestrel_xvfb_start
+  vestrel_wine_start
+  wine "$build/mingw/tests/e2e/harvest_floor_bench.exe" "$@" </dev/null
+}
+
 cmd_bench() {
+  if [[ ${1:-} == wine ]]; then
+    shift
+    cmd_bench_wine "$@"
+    return
+  fi
   configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DVESTREL_TESTS=OFF
   cmake --build "$build/release" -j"$jobs"
   local found=0 exe

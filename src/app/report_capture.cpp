@@ -92,6 +92,7 @@ void TReportCapture::HarvestReport() {
   run_ = std::make_shared<THarvestRun>(windows_, search_.ReportStaticWnd, search_.ScrollerWnd,
                                        limits_, search_.ReportStart, stream);
   started_ticks_ = GetTickCount();
+  progress_shown_ = false;
   error_ = nullptr;
   view_.SetStatusText("");
   if (!stream) {
@@ -106,9 +107,9 @@ void TReportCapture::HarvestReport() {
     FinishHarvest();
     return;
   }
-  view_.SetHarvesting(true);
-  view_.SetCopyBtnEnabled(false);
-  view_.SetMemo1Text("");
+  // The worker first: the window takes a while to change its controls below (tens of ms under
+  // Wine), and the report window can answer the first pages meanwhile. The end comes back to
+  // this thread as a message, after this command.
   try {
     starter_(run_);
   } catch (...) {
@@ -116,7 +117,11 @@ void TReportCapture::HarvestReport() {
     run_.reset();
     ShowAsBeforeRun();
     view_.SetStatusText("Grab could not start: " + ErrorText(std::current_exception()));
+    return;
   }
+  view_.SetHarvesting(true);
+  view_.SetCopyBtnEnabled(false);
+  view_.SetMemo1Text("");
 }
 
 void TReportCapture::CopyGrabbedText() {
@@ -172,10 +177,15 @@ void TReportCapture::ShowHarvestProgress() {
   if (!run_) return;
   const THarvestProgress progress = run_->TakeProgress();
   if (!progress.NewText.empty()) view_.AppendMemo1Text(progress.NewText);
-  if (!progress.Ended && GetTickCount() - started_ticks_ >= kHarvestProgressDelayMs)
-    view_.SetStatusText("Reading the report: " + std::to_string(progress.Pages) +
-                        (progress.Pages == 1 ? " page, " : " pages, ") +
-                        std::to_string(progress.Characters) + " characters...");
+  const uint32_t now = GetTickCount();
+  if (progress.Ended || now - started_ticks_ < kHarvestProgressDelayMs ||
+      (progress_shown_ && now - progress_shown_ticks_ < kHarvestProgressIntervalMs))
+    return;
+  progress_shown_ = true;
+  progress_shown_ticks_ = now;
+  view_.SetStatusText("Reading the report: " + std::to_string(progress.Pages) +
+                      (progress.Pages == 1 ? " page, " : " pages, ") +
+                      std::to_string(progress.Characters) + " characters...");
 }
 
 void TReportCapture::ShowAsBeforeRun() {

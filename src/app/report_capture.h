@@ -18,15 +18,19 @@
 
 namespace vestrel {
 
-// How long a harvest runs before the status line shows its progress.
+// How long a harvest runs before the status line shows its progress, and how often the progress
+// changes there after that (each change is a repaint, which the harvest would share the machine
+// with).
 constexpr uint32_t kHarvestProgressDelayMs = 300;
+constexpr uint32_t kHarvestProgressIntervalMs = 250;
 
 // The status line when Find Report's waiting budget ran out.
 inline constexpr char kLocateBudgetNotice[] =
     "Find Report gave up on windows that did not answer in 5 s.";
 
 // Steps a harvest elsewhere (a worker thread): runs run->Step() until it returns false, then
-// has FinishHarvest called on the form's thread, and ShowHarvestProgress now and then meanwhile.
+// has FinishHarvest called on the form's thread once the command that started it has returned,
+// and ShowHarvestProgress now and then meanwhile.
 using THarvestStarter = std::function<void(std::shared_ptr<THarvestRun> run)>;
 
 class TReportCapture {
@@ -62,7 +66,7 @@ class TReportCapture {
   // Asks the running harvest to end; it ends within one message.
   void CancelHarvest();
   // The new pages to the memo, and after kHarvestProgressDelayMs the progress to the status
-  // line.
+  // line, at most every kHarvestProgressIntervalMs.
   void ShowHarvestProgress();
   // The run has ended: its result to GrabbedText, the memo and Copy, the notice to the status
   // line, the controls back. An exception in the run passes on from here.
@@ -102,6 +106,8 @@ class TReportCapture {
   std::shared_ptr<THarvestRun> run_;
   uint32_t started_ticks_ = 0;
   bool text_shown_ = false;  // the memo shows GrabbedText: a harvest completed since Find Report
+  uint32_t progress_shown_ticks_ = 0;
+  bool progress_shown_ = false;
   std::exception_ptr error_;
 };
 

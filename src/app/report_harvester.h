@@ -21,6 +21,13 @@ namespace vestrel {
 // text. lines is emptied first.
 void SplitLines(const std::string& text, std::vector<std::string>& lines);
 
+// The same lines as places in the text.
+struct TLineSpan {
+  size_t Start = 0;
+  size_t Length = 0;
+};
+void SplitLineSpans(const std::string& text, std::vector<TLineSpan>& lines);
+
 // Joins pages into one text, every line of every page followed by CR LF.
 class TPageJoiner {
  public:
@@ -30,15 +37,15 @@ class TPageJoiner {
   bool Append(const std::string& page);
   std::string AsString() const { return text_.AsString(); }
   int64_t Size() const { return int64_t{text_.Count()}; }
-  // The text from byte from on.
-  std::string Tail(int64_t from) const;
+  // Appends the text from byte from on to out.
+  void AppendTail(int64_t from, std::string& out) const;
   // Bytes that can still be appended.
   int64_t Remaining() const { return max_bytes_ - int64_t{text_.Count()}; }
 
  private:
   const int64_t max_bytes_;
   TCharBuffer text_;
-  std::vector<std::string> lines_;  // kept between pages for its capacity
+  std::vector<TLineSpan> lines_;  // kept between pages for its capacity
 };
 
 // The bounds of one harvest, one place for the program: a control whose text changes at every

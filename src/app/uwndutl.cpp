@@ -55,9 +55,16 @@ void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, si
   // text's beginning. Room for the terminating zero that WM_GETTEXT writes.
   const size_t length = std::min(static_cast<size_t>(reported_length), max_length);
   const size_t count_with_zero = length + 1;
-  std::unique_ptr<TScratchBlock> block = windows.AllocScratch(count_with_zero * sizeof(char16_t));
-  if (!block) return;
-  auto* units = reinterpret_cast<char16_t*>(block->Data());
+  if (!read.Block || read.BlockUnits < count_with_zero) {
+    read.Block.reset();  // the old block goes first: never two at once
+    read.BlockUnits = 0;
+    read.Block = windows.AllocScratch(count_with_zero * sizeof(char16_t));
+    if (!read.Block) return;
+    read.BlockUnits = count_with_zero;
+  }
+  auto* units = reinterpret_cast<char16_t*>(read.Block->Data());
+  // Zero-filled like a new block: nothing of the page before can show through.
+  std::fill_n(units, count_with_zero, u'\0');
   const TSendResult copied = windows.SendMessageTimeoutW(
       wnd, kWmGetText, count_with_zero, reinterpret_cast<intptr_t>(units), timeout_ms);
   if (!copied) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/window_system.h"
@@ -38,6 +39,10 @@ struct TWndUnitsRead {
   bool Answered = true;
   bool Refused = false;
   bool Cut = false;
+  // The scratch block of the last read and its size in units, kept for the next read into this
+  // object: a harvest allocates only for a page longer than every page before it.
+  std::unique_ptr<TScratchBlock> Block;
+  size_t BlockUnits = 0;
 };
 
 // The two halves of a read, so that a caller can stop between its messages. The length the
@@ -46,7 +51,7 @@ struct TWndUnitsRead {
 TSendResult AskWndTextLength(TWindowSystem& windows, HWnd wnd,
                              uint32_t timeout_ms = kWndAnswerTimeoutMs);
 // WM_GETTEXT into a block sized by reported_length, at most max_length units. The second form
-// reads into read, whose Units keep their room from one read to the next.
+// reads into read, whose Units and Block keep their room from one read to the next.
 TWndUnitsRead ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length,
                            size_t max_length, uint32_t timeout_ms = kWndAnswerTimeoutMs);
 void ReadWndUnits(TWindowSystem& windows, HWnd wnd, intptr_t reported_length, size_t max_length,

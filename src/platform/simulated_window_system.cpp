@@ -246,6 +246,7 @@ TSendResult TSimulatedWindowSystem::SendMessageTimeoutW(HWnd wnd, uint32_t messa
 
 std::unique_ptr<TScratchBlock> TSimulatedWindowSystem::AllocScratch(size_t size) {
   largest_scratch_request_ = std::max(largest_scratch_request_, size);
+  ++scratch_requests_;
   if (size == 0 || size > scratch_limit_) return nullptr;
   std::unique_ptr<char[]> data(new (std::nothrow) char[size]());
   if (!data) return nullptr;

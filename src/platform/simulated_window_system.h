@@ -74,6 +74,8 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   int LiveScratchBlocks() const { return live_scratch_blocks_; }
   // The largest scratch block asked for so far, granted or not.
   size_t LargestScratchRequest() const { return largest_scratch_request_; }
+  // Scratch blocks asked for so far, granted or not.
+  int ScratchRequests() const { return scratch_requests_; }
 
   const std::vector<TSentMessage>& SentMessages() const { return sent_; }
   int CountSent(uint32_t message) const;
@@ -135,6 +137,7 @@ class TSimulatedWindowSystem final : public TWindowSystem {
   size_t scratch_limit_ = size_t{1} << 30;
   int live_scratch_blocks_ = 0;
   size_t largest_scratch_request_ = 0;
+  int scratch_requests_ = 0;
 };
 
 }  // namespace vestrel

@@ -288,7 +288,7 @@ TEST_F(SteppedHarvest, CancelEndsWithinOneMessageOfAWindowThatAnswersIn2Seconds)
   EXPECT_EQ(view.Status, "Grab cancelled after 1 page: the text ends there.");
 }
 
-TEST_F(SteppedHarvest, ShowsPagesInTheMemoAndProgressAfter300Ms) {
+TEST_F(SteppedHarvest, ShowsPagesInTheMemoAndProgressAfter300MsThenEvery250Ms) {
   Find({"Exception Information", "page 2", "page 3"});
   capture.HarvestReport();
   EXPECT_EQ(view.Memo1, "");
@@ -300,6 +300,16 @@ TEST_F(SteppedHarvest, ShowsPagesInTheMemoAndProgressAfter300Ms) {
   simulated_clock::Advance(kHarvestProgressDelayMs);
   capture.ShowHarvestProgress();
   EXPECT_EQ(view.Status, "Reading the report: 1 page, 21 characters...");
+  // The pages go on into the memo at every look, the progress only every 250 ms.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(held.run->Step());
+  simulated_clock::Advance(kHarvestProgressIntervalMs - 1);
+  capture.ShowHarvestProgress();
+  EXPECT_EQ(view.Memo1, "Exception Information\r\npage 2\r\n");
+  EXPECT_EQ(view.Status, "Reading the report: 1 page, 21 characters...");
+  simulated_clock::Advance(1);
+  capture.ShowHarvestProgress();
+  EXPECT_EQ(view.Status, "Reading the report: 2 pages, 27 characters...");
   RunToEnd();
   EXPECT_EQ(view.Memo1, capture.GrabbedText());
   EXPECT_EQ(view.Memo1, "Exception Information\r\npage 2\r\npage 3\r\n");

@@ -359,6 +359,17 @@ TEST(HarvestPages, ReadsNoMoreThanTheTextLeftWhateverLengthTheControlReports) {
             "ÄÄÄÄÄÄÄÄÄÄÄ\r\n");
 }
 
+TEST(HarvestPages, AsksForAScratchBlockOnlyForAPageLongerThanEveryPageBefore) {
+  TSimulatedWindowSystem windows;
+  auto report = AddReportDialog(
+      windows, {"Exception Information", "short", "a page longer than the first page"});
+  EXPECT_EQ(HarvestPages(windows, report->ReportControl, report->ScrollBar).Text,
+            "Exception Information\r\nshort\r\na page longer than the first page\r\n");
+  EXPECT_EQ(windows.CountSent(kWmGetText), 4);
+  EXPECT_EQ(windows.ScratchRequests(), 2);  // for the first page and the third
+  EXPECT_EQ(windows.LiveScratchBlocks(), 0);
+}
+
 // Forwards to a simulated window system and fails at the given text read.
 class FailingWindows final : public TWindowSystem {
  public:

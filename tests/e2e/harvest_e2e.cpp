@@ -77,6 +77,40 @@ double Percentile(std::vector<DWORD> values, double fraction) {
   return values[at];
 }
 
+// The memo as the screen shows it: whether it shows text (dark pixels in its client area) and
+// its frame (its left edge differs from the window's background just beside it).
+struct TMemoOnScreen {
+  bool Read = false;
+  bool Text = false;
+  bool Frame = false;
+};
+
+TMemoOnScreen LookAtMemo(HWND memo) {
+  RECT outer, client;
+  if (!GetWindowRect(memo, &outer) || !GetClientRect(memo, &client)) return {};
+  MapWindowPoints(memo, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const RECT shot{outer.left - 2, outer.top, outer.right, outer.bottom};
+  const std::vector<uint8_t> pixels = ScreenPixels(shot);
+  const int width = shot.right - shot.left;
+  const int height = shot.bottom - shot.top;
+  if (pixels.size() != static_cast<size_t>(width) * height * 3) return {};
+  const auto at = [&](int x, int y) {
+    return pixels.data() + (static_cast<size_t>(y) * width + x) * 3;
+  };
+  TMemoOnScreen look;
+  look.Read = true;
+  for (int y = client.top - shot.top; y < client.bottom - shot.top && !look.Text; ++y) {
+    for (int x = client.left - shot.left; x < client.right - shot.left && !look.Text; ++x) {
+      const uint8_t* p = at(x, y);
+      look.Text = std::max({p[0], p[1], p[2]}) < 96;
+    }
+  }
+  const uint8_t* beside = at(0, height / 2);
+  const uint8_t* edge = at(2, height / 2);
+  look.Frame = !std::equal(edge, edge + 3, beside);
+  return look;
+}
+
 // The machine may be loaded (tests run two at a time on two cores): each probe of vestrel.exe
 // follows the same probe of an idle window of another Wine program, and what vestrel.exe adds
 // to that is what must stay small.
@@ -102,6 +136,13 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   std::vector<DWORD> sent_ms, posted_ms, idle_ms, sent_extra_ms, posted_extra_ms;
   bool shot = false;
   std::string progress_seen;
+  // The memo on the screen at every probe: once it has shown text, it does not show blank or go
+  // missing while it takes the rest.
+  int memo_shots = 0;
+  std::vector<int> memo_blank_at;
+  bool memo_had_text = false;
+  SetForegroundWindow(c.Main);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == c.Main; }, 5000));
   const DWORD start = GetTickCount();
   ASSERT_TRUE(PostMessageA(c.GrabBtn, BM_CLICK, 0, 0));
   for (int probe = 0; GetTickCount() - start < 120000; ++probe) {
@@ -124,6 +165,18 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
     posted_ms.push_back(GetTickCount() - t);
     posted_extra_ms.push_back(posted_ms.back() - std::min(posted_ms.back(), idle_sent));
 
+    const TMemoOnScreen memo = LookAtMemo(c.Memo1);
+    ASSERT_TRUE(memo.Read) << "the screen could not be read";
+    if (memo_had_text) {
+      ++memo_shots;
+      if (!memo.Text || !memo.Frame) {
+        memo_blank_at.push_back(probe);
+        std::printf("probe %d: the memo shows %s, %s\n", probe, memo.Text ? "text" : "no text",
+                    memo.Frame ? "its frame" : "no frame");
+      }
+    }
+    memo_had_text = memo_had_text || (memo.Text && memo.Frame);
+
     const std::string status = Text(c.CreditPanel);
     if (status.rfind("Reading the report:", 0) == 0) {
       progress_seen = status;
@@ -143,6 +196,13 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   EXPECT_EQ(Text(c.Memo1), expected);
   EXPECT_EQ(Text(c.CreditPanel).rfind("Read 834 pages, ", 0), 0u) << Text(c.CreditPanel);
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
+  EXPECT_GE(memo_shots, 10) << "the memo showed no text early in the harvest";
+  // Hiding the memo for each portion left it blank in a fifth of the shots. A shot may still
+  // catch a repaint half-way on a loaded machine (Wine puts a long paint on the screen before
+  // it ends): one in fifty is let pass.
+  EXPECT_LE(memo_blank_at.size() * 50, static_cast<size_t>(memo_shots))
+      << "the memo showed blank or was missing in " << memo_blank_at.size() << " of " << memo_shots
+      << " screenshots, the first at probe " << memo_blank_at.front();
 
   const double pages = (10000 + 11) / 12;
   std::printf("harvest of %.0f pages in %lu ms (%.0f pages/s, probes included); %zu probes\n",

@@ -32,13 +32,9 @@ constexpr UINT kDpiChangedMessage = 0x02E0;
 // The next portion of the memo's text (the harvest worker's end is kHarvestEndMessage).
 constexpr UINT kMemoPortionMessage = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
-// While a harvest runs, the memo and the progress are brought up to date this often: the memo
-// takes text in portions of several pages, each shown once (a repaint per page would cost the
-// window's thread more than the pages do).
+// While a harvest runs, the memo takes the new pages and the status line the progress this
+// often (TMemoFiller repaints the memo less often still).
 constexpr UINT kProgressTimerMs = 100;
-// The memo takes about this much text per turn of the message loop: an edit control lays out
-// every line it takes, and the window answers nothing meanwhile.
-constexpr size_t kMemoPortionBytes = 4 * 1024;
 
 // The controls a harvest leaves without input.
 constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8",
@@ -157,7 +153,8 @@ char Lower(WPARAM character) {
 
 }  // namespace
 
-TMainWindow::TMainWindow(HINSTANCE instance) : instance_(instance) {
+TMainWindow::TMainWindow(HINSTANCE instance)
+    : instance_(instance), memo_filler_(kMemoPortionMessage) {
   frame_look_.Outer = TBevelCut::Lowered;
   frame_look_.Inner = TBevelCut::Raised;
   frame_look_.BorderWidth = kImageFrameInset - 2;
@@ -211,6 +208,7 @@ bool TMainWindow::Create() {
   }
   if (!CreateControls()) return false;
   worker_ = std::make_unique<THarvestWorker>(window_, kHarvestEndMessage);
+  memo_filler_.Attach(window_, Control("Memo1"));
   LayOut();
   RunCommand(&TForm3::FormCreate);
   ShowPictures();
@@ -480,8 +478,7 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       OnHarvestEnd();
       return 0;
     case kMemoPortionMessage:
-      memo_portion_posted_ = false;
-      AppendMemoPortion();
+      memo_filler_.AddPortion();
       return 0;
     case WM_TIMER:
       if (wparam == kProgressTimer) {
@@ -491,7 +488,7 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           return 0;
         }
         form_->Capture().ShowHarvestProgress();
-        PostMemoPortion();
+        memo_filler_.Tick();
         return 0;
       }
       break;
@@ -638,6 +635,7 @@ bool TMainWindow::PressEnter(HWND focus) {
 }
 
 void TMainWindow::StartHarvest(std::shared_ptr<THarvestRun> run) {
+  memo_filler_.SetStreaming(true);
   worker_->Start(std::move(run));
   SetTimer(window_, kProgressTimer, kProgressTimerMs, nullptr);
 }
@@ -646,9 +644,9 @@ void TMainWindow::OnHarvestEnd() {
   if (!form_->Harvesting() || !worker_->Ended()) return;
   worker_->Join();
   KillTimer(window_, kProgressTimer);
+  memo_filler_.SetStreaming(false);
   form_->Capture().SetHarvestError(worker_->TakeError());
   RunCommand([](TForm3& form) { form.Capture().FinishHarvest(); });
-  PostMemoPortion();  // what waited for the harvest's end
 }
 
 void TMainWindow::OnFinderHover(HWnd under) {
@@ -670,35 +668,6 @@ void TMainWindow::OnFinderPick(HWnd wnd) {
 void TMainWindow::OnFinderCancel() {
   SetStatus(status_text_, status_action_);
 }
-
-void TMainWindow::AppendMemoPortion() {
-  HWND memo = Control("Memo1");
-  if (!memo || memo_waiting_.empty()) return;
-  // Whole lines, so that no character is cut in two.
-  size_t size = memo_waiting_.size();
-  if (size > kMemoPortionBytes) {
-    size_t line_end = memo_waiting_.rfind('\n', kMemoPortionBytes);
-    if (line_end == std::string::npos) line_end = memo_waiting_.find('\n', kMemoPortionBytes);
-    if (line_end != std::string::npos) size = line_end + 1;
-  }
-  const std::u16string portion = Wide(memo_waiting_.substr(0, size));
-  memo_waiting_.erase(0, size);
-  // A visible memo updates its scroll bar line by line as it takes text, which under Wine costs
-  // ten times the rest: it takes the portion hidden (unless it has the focus, which hiding would
-  // take away) and shows itself once after.
-  const bool hide = IsWindowVisible(memo) && GetFocus() != memo;
-  if (hide) ShowWindow(memo, SW_HIDE);
-  const int end = GetWindowTextLengthW(memo);
-  SendMessageW(memo, EM_SETSEL, end, end);
-  SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(portion)));
-  if (hide) ShowWindow(memo, SW_SHOWNA);
-  // While harvesting, a short rest waits for the timer or for more text.
-  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
-}
-
-void TMainWindow::PostMemoPortion() {
-  if (!memo_waiting_.empty() && !memo_portion_posted_)
-    memo_portion_posted_ = PostMessageW(window_, kMemoPortionMessage, 0, 0) != FALSE;
 }
 
 void TMainWindow::FocusChanged(HWND focus) {
@@ -738,13 +707,11 @@ void TMainWindow::SetGrabBtnEnabled(bool enabled) {
 }
 
 void TMainWindow::SetMemo1Text(const std::string& text) {
-  memo_waiting_.clear();
-  SetControlText(Control("Memo1"), text);
+  memo_filler_.SetText(text);
 }
 
 void TMainWindow::AppendMemo1Text(const std::string& text) {
-  memo_waiting_ += text;
-  if (memo_waiting_.size() >= kMemoPortionBytes || !form_->Harvesting()) PostMemoPortion();
+  memo_filler_.Append(text);
 }
 
 void TMainWindow::SetStatus(const std::string& text, TStatusAction action) {

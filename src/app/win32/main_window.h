@@ -15,6 +15,7 @@
 #include "app/win32/controls.h"
 #include "app/win32/fonts.h"
 #include "app/win32/harvest_worker.h"
+#include "app/win32/memo_filler.h"
 #include "app/win32/scroll_box.h"
 #include "app/win32/status_line.h"
 
@@ -113,10 +114,6 @@ class TMainWindow final : public TMainFormView {
   void OnFinderHover(HWnd under);
   void OnFinderPick(HWnd wnd);
   void OnFinderCancel();
-  // Adds one portion of the memo's waiting text; posts itself again while text waits, so that
-  // a long text goes in over several turns of the message loop.
-  void AppendMemoPortion();
-  void PostMemoPortion();
   TBitmap* BitmapOf(const char* image_name);
   HFONT FontOf(const TFontStyle& design) { return fonts_.Get(FontAt(design, dpi_)); }
 
@@ -141,8 +138,7 @@ class TMainWindow final : public TMainFormView {
   std::unique_ptr<THarvestWorker> worker_;
   bool in_save_dialog_ = false;  // the Save dialog's own message loop runs
   bool close_pending_ = false;   // WM_CLOSE came meanwhile: the window closes after the dialog
-  std::string memo_waiting_;     // text for the memo's end, not yet added
-  bool memo_portion_posted_ = false;
+  TMemoFiller memo_filler_;
 };
 
 }  // namespace vestrel

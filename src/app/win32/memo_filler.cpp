@@ -1,0 +1,109 @@
+#include "app/win32/memo_filler.h"
+
+#include "platform/unicode_text.h"
+
+namespace vestrel {
+
+namespace {
+
+const wchar_t* WcharText(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+}  // namespace
+
+void TMemoFiller::SetText(const std::string& utf8) {
+  waiting_.clear();
+  taken_ = 0;
+  repaint_due_ = false;
+  if (memo_) SetWindowTextW(memo_, WcharText(Utf8ToUtf16(utf8)));
+}
+
+void TMemoFiller::Append(const std::string& utf8) {
+  if (utf8.empty()) return;
+  // What the memo has taken goes once it is half of what is kept: a memo that lags behind a
+  // long harvest keeps no more than twice what still waits.
+  if (taken_ > waiting_.size() / 2) {
+    waiting_.erase(0, taken_);
+    taken_ = 0;
+  }
+  waiting_ += utf8;
+  if (IntakeDue()) Post();
+}
+
+void TMemoFiller::SetStreaming(bool streaming) {
+  streaming_ = streaming;
+  if (streaming) repainted_at_ = GetTickCount();
+  if (Waiting()) {
+    if (IntakeDue()) Post();
+  } else {
+    RepaintIfDue();
+  }
+}
+
+void TMemoFiller::Tick() {
+  if (Waiting()) {
+    if (IntakeDue()) Post();
+  } else {
+    RepaintIfDue();
+  }
+}
+
+void TMemoFiller::AddPortion() {
+  posted_ = false;
+  if (!memo_ || !Waiting()) return;
+  // Whole lines, so that no character is cut in two.
+  const size_t left = waiting_.size() - taken_;
+  size_t size = left;
+  if (size > kPortionBytes) {
+    size_t line_end = waiting_.rfind('\n', taken_ + kPortionBytes - 1);
+    if (line_end == std::string::npos || line_end < taken_)
+      line_end = waiting_.find('\n', taken_ + kPortionBytes);
+    if (line_end != std::string::npos) size = line_end + 1 - taken_;
+  }
+  const std::u16string portion = Utf8ToUtf16(waiting_.substr(taken_, size));
+  taken_ += size;
+
+  // Hidden, an edit control lays the text out without updating its scroll bar and picture line
+  // by line (under Wine ten times the rest, growing with the text it holds). Hidden and shown
+  // again without redrawing anything, the memo stays on the screen as it was, until the next
+  // repaint. A memo with the focus stays visible: hiding it would take the focus away.
+  const bool visible = (GetWindowLongW(memo_, GWL_STYLE) & WS_VISIBLE) != 0;
+  const bool hide = visible && GetFocus() != memo_;
+  constexpr UINT kQuietly = SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  if (hide) SetWindowPos(memo_, nullptr, 0, 0, 0, 0, kQuietly | SWP_HIDEWINDOW);
+  const int end = GetWindowTextLengthW(memo_);
+  SendMessageW(memo_, EM_SETSEL, end, end);
+  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(portion)));
+  if (hide) SetWindowPos(memo_, nullptr, 0, 0, 0, 0, kQuietly | SWP_SHOWWINDOW);
+  repaint_due_ = repaint_due_ || visible;
+
+  if (Waiting()) {
+    if (IntakeDue()) Post();
+  } else {
+    waiting_.clear();
+    taken_ = 0;
+    RepaintIfDue();
+  }
+}
+
+bool TMemoFiller::IntakeDue() const {
+  return !streaming_ || waiting_.size() - taken_ >= kPortionBytes ||
+         GetTickCount() - repainted_at_ >= kRepaintIntervalMs;
+}
+
+void TMemoFiller::Post() {
+  if (Waiting() && !posted_) posted_ = PostMessageW(window_, portion_message_, 0, 0) != FALSE;
+}
+
+void TMemoFiller::RepaintIfDue() {
+  if (!repaint_due_ || !memo_) return;
+  const DWORD now = GetTickCount();
+  if (streaming_ && now - repainted_at_ < kRepaintIntervalMs) return;
+  repaint_due_ = false;
+  repainted_at_ = now;
+  // Text, frame and scroll bars in one paint, when the message loop is next idle.
+  RedrawWindow(memo_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+}  // namespace vestrel
