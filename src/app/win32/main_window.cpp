@@ -668,7 +668,6 @@ void TMainWindow::OnFinderPick(HWnd wnd) {
 void TMainWindow::OnFinderCancel() {
   SetStatus(status_text_, status_action_);
 }
-}
 
 void TMainWindow::FocusChanged(HWND focus) {
   if (focus && content_ && IsChild(content_, focus)) scroll_box_.ScrollInView(focus);
