@@ -169,4 +169,3 @@ TEST(CommandLine, ATextJoinedToItsOptionIsTakenAsItIs) {
 
 }  // namespace
 }  // namespace vestrel
-

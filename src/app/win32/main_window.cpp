@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/picture_scaling.h"
-#include "app/win32/save_dialog.h"
 #include "app/report_pick.h"
 #include "app/win32/elevated_restart_win32.h"
+#include "app/win32/save_dialog.h"
 #include "app/win32/test_thread.h"
 #include "app/win32/window_finder.h"
 #include "platform/application.h"
@@ -37,8 +37,8 @@ constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressTimerMs = 100;
 
 // The controls a harvest leaves without input.
-constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit", "RepStartEdit", "Label8",
-                                             "DefaultsLink", "WindowFinder"};
+constexpr const char* kIdleOnlyControls[] = {"Button1", "RepEdit",      "RepStartEdit",
+                                             "Label8",  "DefaultsLink", "WindowFinder"};
 
 // The standard window class and styles behind each kind of control.
 struct TKindClass {
