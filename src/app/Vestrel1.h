@@ -30,8 +30,6 @@ class TMainFormView : public TCaptureView {
   // The bounds the window has when neither minimised nor maximised: what is kept for the next
   // run.
   virtual TRect RestoredBoundsRect() const = 0;
-  // Puts texts into the two search edits.
-  virtual void SetSearchTexts(const std::string& title, const std::string& start) = 0;
   // The system's Save dialog, opening in folder (empty: the system's choice) with name offered
   // and the text files filter; it asks before a file is replaced. The chosen path, or nullopt
   // when the user cancelled.
@@ -40,6 +38,10 @@ class TMainFormView : public TCaptureView {
   // The two search edits' texts.
   virtual void SetRepEditText(const std::string& text) = 0;
   virtual void SetRepStartEditText(const std::string& text) = 0;
+  void SetSearchTexts(const std::string& title, const std::string& start) {
+    SetRepEditText(title);
+    SetRepStartEditText(start);
+  }
   // Closes the window, which ends the program.
   virtual void CloseWindow() = 0;
 };

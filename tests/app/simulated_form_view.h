@@ -75,11 +75,6 @@ class TSimulatedFormView final : public TMainFormView {
     Bounds = bounds;
   }
   TRect RestoredBoundsRect() const override { return Bounds; }
-  void SetSearchTexts(const std::string& title, const std::string& start) override {
-    Log.push_back("SearchTexts=" + title + "|" + start);
-    State.RepEdit = title;
-    State.RepStartEdit = start;
-  }
   // The Save dialog answers SaveAnswer (nullopt: cancelled), and keeps what it was asked.
   std::optional<std::string> AskSaveFileName(const std::string& folder,
                                              const std::string& name) override {

@@ -228,8 +228,8 @@ void TMainWindow::Show(int show) {
 
 void TMainWindow::ShowCommandLineTexts(const std::optional<std::string>& title,
                                        const std::optional<std::string>& start) {
-  if (title) SetControlText(Control("RepEdit"), *title);
-  if (start) SetControlText(Control("RepStartEdit"), *start);
+  if (title) SetRepEditText(*title);
+  if (start) SetRepStartEditText(*start);
 }
 
 bool TMainWindow::CreateControls() {
@@ -769,11 +769,6 @@ TRect TMainWindow::RestoredBoundsRect() const {
     OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
                monitor.rcWork.top - monitor.rcMonitor.top);
   return TRect{rect.left, rect.top, rect.right, rect.bottom};
-}
-
-void TMainWindow::SetSearchTexts(const std::string& title, const std::string& start) {
-  SetControlText(Control("RepEdit"), title);
-  SetControlText(Control("RepStartEdit"), start);
 }
 
 std::optional<std::string> TMainWindow::AskSaveFileName(const std::string& folder,

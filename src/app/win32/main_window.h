@@ -64,7 +64,6 @@ class TMainWindow final : public TMainFormView {
   TRect BoundsRect() const override;
   void SetBoundsRect(const TRect& bounds) override;
   TRect RestoredBoundsRect() const override;
-  void SetSearchTexts(const std::string& title, const std::string& start) override;
   std::optional<std::string> AskSaveFileName(const std::string& folder,
                                              const std::string& name) override;
   void SetRepEditText(const std::string& text) override;
