@@ -138,6 +138,7 @@ void TReportCapture::Undo() {
   if (!CanUndo()) return;
   clicked_ = false;
   grabbed_text_ = std::move(*undo_text_);
+  grabbed_time_ = undo_time_;
   undo_text_.reset();
   text_shown_ = true;
   view_.SetMemo1Text(grabbed_text_);
@@ -216,7 +217,7 @@ void TReportCapture::FinishHarvest() {
   undo_text_.reset();
   if (!notice.empty() && !earlier.empty() && earlier != grabbed_text_)
     undo_text_ = std::move(earlier);
-  grabbed_time_ = LocalTimeNow();
+  undo_time_ = std::exchange(grabbed_time_, LocalTimeNow());
   if (!streamed) view_.SetMemo1Text(grabbed_text_);
   text_shown_ = true;
   view_.SetCopyBtnEnabled(!grabbed_text_.empty());

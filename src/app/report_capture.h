@@ -95,6 +95,7 @@ class TReportCapture {
   std::string grabbed_text_;
   std::optional<std::string> undo_text_;
   TLocalTime grabbed_time_;
+  TLocalTime undo_time_;  // when undo_text_ was grabbed
   THarvestLimits limits_;
   THarvestStarter starter_;
   uint32_t double_click_ms_ = 0;

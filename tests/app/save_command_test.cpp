@@ -66,6 +66,20 @@ TEST_F(SaveCommand, SavesTheGrabbedTextAndRemembersTheFolder) {
   EXPECT_EQ(ReadSettingsFile(settings.Path()).Settings.SaveFolder, reports.Path().string());
 }
 
+// Undo gives back the earlier text with its own time: Save names the file by that Grab.
+TEST_F(SaveCommand, AfterUndoTheFileIsNamedByTheEarlierGrab) {
+  simulated_clock::SetLocalTime({2026, 12, 17, 9, 6, 0});
+  form.GrabBtnClick();  // the report stands at its end: a partial text, Undo offered
+  ASSERT_EQ(view.State.StatusAction, TStatusAction::Undo);
+  form.SaveBtnClick();
+  EXPECT_EQ(view.Log.back(),
+            "SaveDialog " + documents.Path().string() + " error-report-2026-12-17-090600.txt");
+  form.UndoKey();
+  form.SaveBtnClick();
+  EXPECT_EQ(view.Log.back(),
+            "SaveDialog " + documents.Path().string() + " error-report-2026-12-17-090507.txt");
+}
+
 TEST_F(SaveCommand, CancelChangesNothingAndAFailureSaysWhyKeepingTheText) {
   const std::string status = view.State.Status;
   view.SaveAnswer.reset();
