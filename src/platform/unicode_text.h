@@ -8,6 +8,9 @@
 
 namespace vestrel {
 
+// Appends one code point's UTF-8 bytes (code at most U+10FFFF).
+void AppendUtf8(char32_t code, std::string& out);
+
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
 inline std::string Utf16ToUtf8(const std::u16string& text) {
   return Utf16ToUtf8(text.data(), text.size());

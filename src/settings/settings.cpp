@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/unicode_text.h"
+
 namespace vestrel {
 
 namespace {
@@ -41,24 +43,6 @@ bool RectEquals(const std::optional<TRect>& a, const std::optional<TRect>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a ||
          (a->Left == b->Left && a->Top == b->Top && a->Right == b->Right && a->Bottom == b->Bottom);
-}
-
-void AppendUtf8(uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // UTF-16 (after its byte-order mark) as UTF-8; an unpaired surrogate becomes kBadUnit. False

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/unicode_text.h"
+#include "platform/win32/system_error_text.h"
 
 namespace vestrel {
 
@@ -23,21 +24,6 @@ std::wstring ProgramPath() {
     if (path.size() >= kLongestPath) return {};
     path.resize(kLongestPath);
   }
-}
-
-std::string SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message;
-  if (length > 0 && text) message.assign(reinterpret_cast<const char16_t*>(text), length);
-  if (text) LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' '))
-    message.pop_back();
-  if (message.empty()) return "error " + std::to_string(error) + ".";
-  return Utf16ToUtf8(message);
 }
 
 struct TWindowSearch {
@@ -64,7 +50,7 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM param) {
 TRestartResult RestartElevated(HWND owner, const wchar_t* window_class, const std::string& title,
                                const std::string& start) {
   const std::wstring program = ProgramPath();
-  if (program.empty()) return {TRestartOutcome::Failed, SystemMessage(GetLastError())};
+  if (program.empty()) return {TRestartOutcome::Failed, SystemErrorText(GetLastError())};
   const std::u16string parameters = Utf8ToUtf16(RestartArguments(title, start));
 
   SHELLEXECUTEINFOW execute = {};
@@ -79,7 +65,7 @@ TRestartResult RestartElevated(HWND owner, const wchar_t* window_class, const st
     const DWORD error = GetLastError();
     // The user said no to the system's prompt: as if nothing had been clicked.
     if (error == ERROR_CANCELLED) return {TRestartOutcome::Declined, {}};
-    return {TRestartOutcome::Failed, SystemMessage(error)};
+    return {TRestartOutcome::Failed, SystemErrorText(error)};
   }
   if (!execute.hProcess) return {TRestartOutcome::Started, {}};
 
