@@ -122,6 +122,8 @@ vestrel_xvfb_start() {
   done
   export DISPLAY=:$(<"$display_file")
   rm -f "$display_file"
+  # A resource database, as a desktop session has: see the file.
+  export XENVIRONMENT=$vestrel_root/tools/x-resources
 }
 
 vestrel_wine_start() {
