@@ -64,18 +64,22 @@ void TMemoFiller::AddPortion() {
   const std::u16string portion = Utf8ToUtf16(waiting_.substr(taken_, size));
   taken_ += size;
 
-  // Hidden, an edit control lays the text out without updating its scroll bar and picture line
-  // by line (under Wine ten times the rest, growing with the text it holds). Hidden and shown
-  // again without redrawing anything, the memo stays on the screen as it was, until the next
-  // repaint. A memo with the focus stays visible: hiding it would take the focus away.
-  const bool visible = (GetWindowLongW(memo_, GWL_STYLE) & WS_VISIBLE) != 0;
-  const bool hide = visible && GetFocus() != memo_;
-  constexpr UINT kQuietly = SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-  if (hide) SetWindowPos(memo_, nullptr, 0, 0, 0, 0, kQuietly | SWP_HIDEWINDOW);
+  // A visible edit control updates its scroll bar and works out what to repaint line by line
+  // (under Wine one and a half times the layout's own cost again). With its WS_VISIBLE bit
+  // cleared for the portion, as switching its redrawing off does, it does neither, and its
+  // picture stays on the screen as it was until the next repaint. The bit alone: under Wine an
+  // edit control takes text after WM_SETREDRAW as slowly as a visible one, and hiding it through
+  // SetWindowPos has the window manager work out the screen anew twice a portion (1-2 ms each
+  // time in this window). A memo with the focus takes it visibly, so that its caret is moved
+  // on the screen with the text.
+  const LONG style = GetWindowLongW(memo_, GWL_STYLE);
+  const bool visible = (style & WS_VISIBLE) != 0;
+  const bool quiet = visible && GetFocus() != memo_;
+  if (quiet) SetWindowLongW(memo_, GWL_STYLE, style & ~WS_VISIBLE);
   const int end = GetWindowTextLengthW(memo_);
   SendMessageW(memo_, EM_SETSEL, end, end);
   SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(portion)));
-  if (hide) SetWindowPos(memo_, nullptr, 0, 0, 0, 0, kQuietly | SWP_SHOWWINDOW);
+  if (quiet) SetWindowLongW(memo_, GWL_STYLE, GetWindowLongW(memo_, GWL_STYLE) | WS_VISIBLE);
   repaint_due_ = repaint_due_ || visible;
 
   if (Waiting()) {
