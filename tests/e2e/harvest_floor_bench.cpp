@@ -9,8 +9,11 @@
 //   before it and Page Down after every read, as Grab does;
 // - Grab: from the posted click on Grab to the moment the window shows the whole result: Copy
 //   enabled (the harvest's end as the window tells it) and the memo holding the whole text.
-//   Both are polled from here every kPollMs (each look costs the window server a request, which
-//   the harvest would wait for); the time to Copy alone is printed as well.
+//   Nothing looks at the windows while the harvest runs: a look is a request to the window
+//   server and wakes this process, and looks every 5 ms slowed the plain loop by about a tenth
+//   on a 2-core machine (0 to 16 % in six paired rounds), which was charged to Grab alone. The
+//   practice report signals an event at the last Page Down the harvest sends; from then on the
+//   window is looked at every kTailPollMs. The time to Copy alone is printed as well.
 // Each is printed per page read, and Grab's as a ratio to the loop's of the same round; the
 // summary gives the medians over the rounds.
 //
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,15 +43,17 @@ namespace {
 
 constexpr char kReportStart[] = "Exception Information";
 constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
+constexpr char kPageDownSignalMessage[] = "VestrelPracticeReportSignalPageDowns";
+constexpr wchar_t kPageDownEventPrefix[] = L"VestrelPracticeReportPageDowns-";
 constexpr UINT kSendTimeoutMs = 5000;
-constexpr DWORD kPollMs = 5;
+constexpr DWORD kTailPollMs = 1;
 // The pause before each timed run, for the windows to finish what the last one left them.
 constexpr DWORD kSettleMs = 300;
 
 struct TOptions {
   int pages = 150;
   int lines_per_page = 12;
-  int rounds = 7;
+  int rounds = 11;
   std::string only;  // "loop" or "grab": that one alone, to measure each one's cost apart
   bool trace = false;
 };
@@ -104,6 +110,11 @@ bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD_PTR& re
                              &result) != 0;
 }
 
+struct TCloseHandle {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using THandle = std::unique_ptr<void, TCloseHandle>;
+
 // practice-report.exe with the report, its report control and scroll bar.
 struct TReport {
   HWND window = nullptr;
@@ -115,6 +126,22 @@ struct TReport {
     DWORD_PTR count = 0;
     return Send(window, message, 0, 0, count) ? static_cast<LONG>(count) : -1;
   }
+
+  // The practice report's event, set at the given count of Page Downs; null if it has none.
+  HANDLE SignalPageDownsAt(LONG count) {
+    static const UINT message = RegisterWindowMessageA(kPageDownSignalMessage);
+    DWORD_PTR answered = 0;
+    if (!Send(window, message, static_cast<WPARAM>(count), 0, answered) || answered != 1)
+      return nullptr;
+    if (!event) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      event.reset(OpenEventW(SYNCHRONIZE, FALSE,
+                             (kPageDownEventPrefix + std::to_wstring(process)).c_str()));
+    }
+    return event.get();
+  }
+  THandle event;
 
   // Home on the scroll bar: the first page.
   bool ScrollToTop() const {
@@ -175,23 +202,25 @@ bool FindAgain(const TVestrelControls& c) {
   return Click(c.Button1) && IsWindowEnabled(c.GrabBtn) && !IsWindowEnabled(c.CopyBtn);
 }
 
-// Grab, clicked as a user would, until the window shows the whole text.
-TRun Grab(const TVestrelControls& c, size_t expected_length) {
+// Grab, clicked as a user would, until the window shows the whole text: it waits for the Page
+// Down that ends the harvest (page_downs in all), then looks at the window until it shows the end.
+TRun Grab(const TVestrelControls& c, TReport& report, LONG page_downs, size_t expected_length) {
   TRun run;
+  const HANDLE last_page_down = report.SignalPageDownsAt(page_downs);
+  if (!last_page_down) return run;
   const double start = NowMs();
   if (!PostMessageW(c.GrabBtn, BM_CLICK, 0, 0)) return run;
-  const double limit = start + kDriverTimeoutMs;
-  while (!IsWindowEnabled(c.CopyBtn)) {
-    if (NowMs() > limit) return run;
-    Sleep(kPollMs);
-  }
-  run.end_ms = NowMs() - start;
+  if (WaitForSingleObject(last_page_down, kDriverTimeoutMs) != WAIT_OBJECT_0) return run;
+  const double limit = NowMs() + kDriverTimeoutMs;
+  // Both at each look: a second wait for the memo after Copy would add a look's delay.
   for (;;) {
+    const bool ended = IsWindowEnabled(c.CopyBtn);
+    if (ended && run.end_ms == 0) run.end_ms = NowMs() - start;
     DWORD_PTR length = 0;
-    if (!Send(c.Memo1, WM_GETTEXTLENGTH, 0, 0, length)) return run;
-    if (length >= expected_length) break;
+    if (ended && !Send(c.Memo1, WM_GETTEXTLENGTH, 0, 0, length)) return run;
+    if (ended && length >= expected_length) break;
     if (NowMs() > limit) return run;
-    Sleep(kPollMs);
+    Sleep(kTailPollMs);
   }
   run.ms = NowMs() - start;
   run.ok = true;
@@ -244,7 +273,8 @@ int Run(const TOptions& options) {
       const LONG before = report.PageDowns();
       const double run_start = NowMs();
       TRun& run = loop_turn ? loop : grab;
-      run = loop_turn ? PlainLoop(report) : Grab(c, expected.size());
+      run = loop_turn ? PlainLoop(report)
+                      : Grab(c, report, before + options.pages + 1, expected.size());
       if (!loop_turn) run.reads = report.PageDowns() - before;
       if (options.trace)
         std::printf("trace %s %.3f %.3f\n", loop_turn ? "loop" : "grab", run_start, NowMs());

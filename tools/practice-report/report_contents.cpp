@@ -1,6 +1,7 @@
 #include "report_contents.h"
 
 #include <algorithm>
+#include <string>
 
 #include "practice_controls.h"
 
@@ -22,6 +23,8 @@ struct TShownReport {
   int hang_after = 0;
   bool utf8 = false;
   LONG page_downs = 0;  // received by the scroll bar so far
+  LONG signal_at = 0;   // the count at which page_down_event is set
+  HANDLE page_down_event = nullptr;
   HWND top_level = nullptr;
   HWND report = nullptr;
   HWND scroll_bar = nullptr;
@@ -60,7 +63,11 @@ void Scroll(int request, int thumb) {
   switch (request) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
-      if (request == SB_PAGEDOWN) ++g_report.page_downs;
+      if (request == SB_PAGEDOWN) {
+        ++g_report.page_downs;
+        if (g_report.page_down_event && g_report.page_downs == g_report.signal_at)
+          SetEvent(g_report.page_down_event);
+      }
       if (g_report.close_after > 0 &&
           g_report.shown + 1 >= static_cast<size_t>(g_report.close_after)) {
         // Closed while someone reads the report: the window and its controls go at once.
@@ -96,6 +103,18 @@ void Scroll(int request, int thumb) {
   if (target != g_report.shown) ShowPage(target);
 }
 
+LRESULT SignalPageDownsAt(WPARAM count) {
+  if (!g_report.page_down_event) {
+    const std::wstring name = kPageDownEventPrefix + std::to_wstring(GetCurrentProcessId());
+    g_report.page_down_event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+    if (!g_report.page_down_event) return 0;
+  }
+  g_report.signal_at = static_cast<LONG>(count);
+  ResetEvent(g_report.page_down_event);
+  if (g_report.page_downs >= g_report.signal_at) SetEvent(g_report.page_down_event);
+  return 1;
+}
+
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_VSCROLL) {
     Scroll(LOWORD(wparam), static_cast<short>(HIWORD(wparam)));
@@ -106,7 +125,9 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 LRESULT CALLBACK TopLevelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   static const UINT count_message = RegisterWindowMessageA(kPageDownCountMessage);
+  static const UINT signal_message = RegisterWindowMessageA(kPageDownSignalMessage);
   if (message == count_message && count_message != 0) return g_report.page_downs;
+  if (message == signal_message && signal_message != 0) return SignalPageDownsAt(wparam);
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wparam) == IDCANCEL) DestroyWindow(window);
