@@ -4,10 +4,9 @@
 // An edit control lays out every line it takes (under Wine tens of us a line), and a visible one
 // repaints itself and its scroll bar as it goes: the memo takes the text in portions of whole
 // lines, each in its own turn of the message loop (so the window answers between them), with its
-// redrawing off, and is repainted whole once it has taken what waited. While
-// a harvest streams text in, the memo takes it when a whole portion waits or the repaint interval
-// has passed, and is repainted at most every repaint interval; its old picture stays on the
-// screen meanwhile.
+// redrawing off, and is repainted whole once it has taken what waited. While a harvest streams
+// text in, the memo takes it when a whole portion waits or the repaint interval has passed, and
+// is repainted at most every repaint interval; its old picture stays on the screen meanwhile.
 #pragma once
 
 #include <windows.h>
