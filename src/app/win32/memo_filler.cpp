@@ -64,14 +64,13 @@ void TMemoFiller::AddPortion() {
   const std::u16string portion = Utf8ToUtf16(waiting_.substr(taken_, size));
   taken_ += size;
 
-  // A visible edit control updates its scroll bar and works out what to repaint for every line
-  // it takes, which under Wine costs one and a half times as much as laying the line out. With
-  // its WS_VISIBLE bit cleared for the portion (what switching its redrawing off does) it does
-  // neither, and its picture stays on the screen as it was until the next repaint. The bit
-  // alone: under Wine an edit control takes text after WM_SETREDRAW as slowly as a visible one,
-  // and hiding it through SetWindowPos has the window manager work out the screen anew twice a
-  // portion (1-2 ms each time in this window). A memo with the focus takes the text visibly, so
-  // that its caret moves on the screen with it.
+  // A visible edit control updates its picture and scroll bar as it takes text, which under Wine
+  // costs one and a half times as much as laying the lines out. With its WS_VISIBLE bit cleared
+  // for the portion (what switching its redrawing off does) it does neither, and its picture
+  // stays on the screen as it was until the next repaint. The bit alone: Wine's edit control
+  // ignores WM_SETREDRAW, and hiding it through SetWindowPos has the window manager work out the
+  // screen anew twice a portion (1-2 ms each time in this window). A memo with the focus takes
+  // the text visibly, so that its caret moves on the screen with it.
   const LONG style = GetWindowLongW(memo_, GWL_STYLE);
   const bool visible = (style & WS_VISIBLE) != 0;
   const bool quiet = visible && GetFocus() != memo_;
