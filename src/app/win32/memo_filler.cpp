@@ -33,7 +33,8 @@ void TMemoFiller::Append(const std::string& utf8) {
 
 void TMemoFiller::SetStreaming(bool streaming) {
   streaming_ = streaming;
-  if (streaming) repainted_at_ = GetTickCount();
+  // As if repainted an interval ago: the first text shows as soon as it arrives.
+  if (streaming) repainted_at_ = GetTickCount() - kRepaintIntervalMs;
   if (Waiting()) {
     if (IntakeDue()) Post();
   } else {

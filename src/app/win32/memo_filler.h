@@ -6,7 +6,8 @@
 // lines, each in its own turn of the message loop (so the window answers between them), with its
 // redrawing off, and is repainted whole once it has taken what waited. While a harvest streams
 // text in, the memo takes it when a whole portion waits or the repaint interval has passed, and
-// is repainted at most every repaint interval; its old picture stays on the screen meanwhile.
+// is repainted at most every repaint interval (its first text at once); its old picture stays on
+// the screen meanwhile.
 #pragma once
 
 #include <windows.h>
@@ -58,7 +59,7 @@ class TMemoFiller {
   bool posted_ = false;
   bool streaming_ = false;
   bool repaint_due_ = false;  // the memo took text since it was last repainted
-  DWORD repainted_at_ = 0;    // or when streaming began
+  DWORD repainted_at_ = 0;    // or an interval before streaming began
 };
 
 }  // namespace vestrel
