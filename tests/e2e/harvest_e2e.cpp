@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form_layout.h"
@@ -139,6 +140,7 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   // The memo on the screen at every probe: once it has shown text, it does not show blank or go
   // missing while it takes the rest.
   int memo_shots = 0;
+  constexpr std::pair<WORD, WORD> kMemoSelection{3, 9};
   std::vector<int> memo_blank_at;
   bool memo_had_text = false;
   SetForegroundWindow(c.Main);
@@ -175,6 +177,9 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
                     memo.Frame ? "its frame" : "no frame");
       }
     }
+    // A selection made in the memo while text streams in stays as it was made.
+    if (!memo_had_text && memo.Text && memo.Frame)
+      ASSERT_TRUE(PostMessageW(c.Memo1, EM_SETSEL, kMemoSelection.first, kMemoSelection.second));
     memo_had_text = memo_had_text || (memo.Text && memo.Frame);
 
     const std::string status = Text(c.CreditPanel);
@@ -194,6 +199,15 @@ TEST(HarvestE2E, TheWindowAnswersThroughATenThousandLineHarvestAndShowsItsProgre
   EXPECT_NE(progress_seen.find(" pages, "), std::string::npos) << progress_seen;
 
   EXPECT_EQ(Text(c.Memo1), expected);
+  // It shows the report from its first line, as when its whole text is set at once.
+  DWORD_PTR first_line = 1;
+  EXPECT_TRUE(SendMessageTimeoutW(c.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000,
+                                  &first_line));
+  EXPECT_EQ(first_line, 0u);
+  DWORD_PTR selection = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(c.Memo1, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection));
+  EXPECT_EQ(LOWORD(selection), kMemoSelection.first);
+  EXPECT_EQ(HIWORD(selection), kMemoSelection.second);
   EXPECT_EQ(Text(c.CreditPanel).rfind("Read 834 pages, ", 0), 0u) << Text(c.CreditPanel);
   EXPECT_TRUE(IsWindowEnabled(c.CopyBtn));
   EXPECT_GE(memo_shots, 10) << "the memo showed no text early in the harvest";

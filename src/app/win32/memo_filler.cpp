@@ -65,22 +65,7 @@ void TMemoFiller::AddPortion() {
   const std::u16string portion = Utf8ToUtf16(waiting_.substr(taken_, size));
   taken_ += size;
 
-  // A visible edit control updates its picture and scroll bar as it takes text, which under Wine
-  // costs one and a half times as much as laying the lines out. With its WS_VISIBLE bit cleared
-  // for the portion (what switching its redrawing off does) it does neither, and its picture
-  // stays on the screen as it was until the next repaint. The bit alone: Wine's edit control
-  // ignores WM_SETREDRAW, and hiding it through SetWindowPos has the window manager work out the
-  // screen anew twice a portion (1-2 ms each time in this window). A memo with the focus takes
-  // the text visibly, so that its caret moves on the screen with it.
-  const LONG style = GetWindowLongW(memo_, GWL_STYLE);
-  const bool visible = (style & WS_VISIBLE) != 0;
-  const bool quiet = visible && GetFocus() != memo_;
-  if (quiet) SetWindowLongW(memo_, GWL_STYLE, style & ~WS_VISIBLE);
-  const int end = GetWindowTextLengthW(memo_);
-  SendMessageW(memo_, EM_SETSEL, end, end);
-  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(portion)));
-  if (quiet) SetWindowLongW(memo_, GWL_STYLE, GetWindowLongW(memo_, GWL_STYLE) | WS_VISIBLE);
-  repaint_due_ = repaint_due_ || visible;
+  AppendToMemo(portion);
 
   if (Waiting()) {
     if (IntakeDue()) Post();
@@ -89,6 +74,36 @@ void TMemoFiller::AddPortion() {
     taken_ = 0;
     RepaintIfDue();
   }
+}
+
+void TMemoFiller::AppendToMemo(const std::u16string& text) {
+  // A visible edit control updates its picture and scroll bar as it takes text, which under Wine
+  // costs one and a half times as much as laying the lines out. With its WS_VISIBLE bit cleared
+  // (what switching its redrawing off does) it does neither, and its picture stays on the screen
+  // as it was until the next repaint. The bit alone: Wine's edit control ignores WM_SETREDRAW,
+  // and hiding it through SetWindowPos has the window manager work out the screen anew twice a
+  // portion (1-2 ms each time in this window). A caret drawn meanwhile would stay behind on the
+  // screen: it is hidden first.
+  const LONG style = GetWindowLongW(memo_, GWL_STYLE);
+  const bool visible = (style & WS_VISIBLE) != 0;
+  const bool caret_hidden = GetFocus() == memo_ && HideCaret(memo_);
+  if (visible) SetWindowLongW(memo_, GWL_STYLE, style & ~WS_VISIBLE);
+  // The text goes in at the end, and the memo stays where it was, as when its whole text is set
+  // at once: the same first line in view (the top, after a Grab's start) and the same selection.
+  DWORD selection_start = 0, selection_end = 0;
+  SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start),
+               reinterpret_cast<LPARAM>(&selection_end));
+  const LRESULT first_line = SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const int end = GetWindowTextLengthW(memo_);
+  SendMessageW(memo_, EM_SETSEL, end, end);
+  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(text)));
+  // Scrolled back first: the caret's place follows from the view.
+  SendMessageW(memo_, EM_LINESCROLL, 0,
+               first_line - SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageW(memo_, EM_SETSEL, selection_start, selection_end);
+  if (visible) SetWindowLongW(memo_, GWL_STYLE, GetWindowLongW(memo_, GWL_STYLE) | WS_VISIBLE);
+  if (caret_hidden) ShowCaret(memo_);
+  repaint_due_ = repaint_due_ || visible;
 }
 
 bool TMemoFiller::IntakeDue() const {

@@ -7,7 +7,7 @@
 // redrawing off, and is repainted whole once it has taken what waited. While a harvest streams
 // text in, the memo takes it when a whole portion waits or the repaint interval has passed, and
 // is repainted at most every repaint interval (its first text at once); its old picture stays on
-// the screen meanwhile.
+// the screen meanwhile, and its view and selection stay where they are.
 #pragma once
 
 #include <windows.h>
@@ -47,6 +47,8 @@ class TMemoFiller {
   bool Waiting() const { return taken_ < waiting_.size(); }
 
  private:
+  // Text at the memo's end, without a repaint and without moving its view or selection.
+  void AppendToMemo(const std::u16string& text);
   bool IntakeDue() const;
   void Post();
   void RepaintIfDue();
