@@ -180,20 +180,25 @@ LRESULT CALLBACK HandCursorSubclass(HWND window, UINT message, WPARAM wparam, LP
 
 // Panels are Unicode windows: their captions quote texts of any script.
 bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, UINT style = 0) {
-  const std::wstring wide_name = WideText(name);
+  return RegisterWindowClassOnce(instance, WideText(name).c_str(), proc, style,
+                                 reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+}
+
+}  // namespace
+
+bool RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style,
+                             HBRUSH background) {
   WNDCLASSW existing;
-  if (GetClassInfoW(instance, wide_name.c_str(), &existing)) return true;
+  if (GetClassInfoW(instance, name, &existing)) return true;
   WNDCLASSW window_class = {};
   window_class.style = style;
   window_class.lpfnWndProc = proc;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = wide_name.c_str();
+  window_class.hbrBackground = background;
+  window_class.lpszClassName = name;
   return RegisterClassW(&window_class) != 0;
 }
-
-}  // namespace
 
 bool ForwardToTopLevel(HWND container, UINT message, WPARAM wparam, LPARAM lparam,
                        LRESULT& result) {

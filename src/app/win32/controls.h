@@ -31,6 +31,11 @@ struct TPanelLook {
   int TrailingWidth = 0;
 };
 
+// Registers a Unicode window class of this program with the arrow cursor, unless it is
+// registered already (tests make several windows); false when the system refuses.
+bool RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, UINT style,
+                             HBRUSH background);
+
 // Registers the panel and image classes; false when the system refuses. Panels paint whole
 // whenever their size changes: what they draw (bevels, a centred caption) depends on it.
 bool RegisterControlClasses(HINSTANCE instance);

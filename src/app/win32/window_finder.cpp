@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/win32/controls.h"
 #include "platform/unicode_text.h"
 #include "platform/window_system.h"
 
@@ -303,22 +304,12 @@ LRESULT CALLBACK FinderProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return finder->Handle(message, wparam, lparam);
 }
 
-bool RegisterOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
-  WNDCLASSW existing;
-  if (GetClassInfoW(instance, name, &existing)) return true;
-  WNDCLASSW window_class = {};
-  window_class.lpfnWndProc = proc;
-  window_class.hInstance = instance;
-  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  window_class.lpszClassName = name;
-  return RegisterClassW(&window_class) != 0;
-}
-
 }  // namespace
 
 bool RegisterWindowFinderClass(HINSTANCE instance) {
-  return RegisterOnce(instance, kFinderClassW, FinderProc) &&
-         RegisterOnce(instance, kOutlineClassW, OutlineProc);
+  // Both paint every pixel they cover: no background to erase first.
+  return RegisterWindowClassOnce(instance, kFinderClassW, FinderProc, 0, nullptr) &&
+         RegisterWindowClassOnce(instance, kOutlineClassW, OutlineProc, 0, nullptr);
 }
 
 HWND CreateWindowFinder(HWND parent, HINSTANCE instance, const RECT& bounds, const char* text,
