@@ -10,13 +10,38 @@ const wchar_t* WcharText(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+// Runs update on the memo with its redrawing off; returns whether the memo is visible (and so
+// wants a repaint). A visible edit control updates its picture and scroll bar as its text
+// changes, which under Wine costs one and a half times as much as laying the lines out (and
+// about 9 ms for setting even an empty text). With its WS_VISIBLE bit cleared (what switching
+// its redrawing off does) it does neither, and its picture stays on the screen as it was until
+// the next repaint. The bit alone: Wine's edit control ignores WM_SETREDRAW, and hiding it
+// through SetWindowPos has the window manager work out the screen anew twice a portion (1-2 ms
+// each time in this window). A caret drawn meanwhile would stay behind on the screen: it is
+// hidden first.
+template <typename TUpdate>
+bool UpdateWithoutRedraw(HWND memo, TUpdate update) {
+  const LONG style = GetWindowLongW(memo, GWL_STYLE);
+  const bool visible = (style & WS_VISIBLE) != 0;
+  const bool caret_hidden = GetFocus() == memo && HideCaret(memo);
+  if (visible) SetWindowLongW(memo, GWL_STYLE, style & ~WS_VISIBLE);
+  update();
+  if (visible) SetWindowLongW(memo, GWL_STYLE, GetWindowLongW(memo, GWL_STYLE) | WS_VISIBLE);
+  if (caret_hidden) ShowCaret(memo);
+  return visible;
+}
+
 }  // namespace
 
 void TMemoFiller::SetText(const std::string& utf8) {
   waiting_.clear();
   taken_ = 0;
-  repaint_due_ = false;
-  if (memo_) SetWindowTextW(memo_, WcharText(Utf8ToUtf16(utf8)));
+  if (!memo_) return;
+  const std::u16string text = Utf8ToUtf16(utf8);
+  repaint_due_ = UpdateWithoutRedraw(memo_, [&] { SetWindowTextW(memo_, WcharText(text)); });
+  // A harvest empties the memo as it starts streaming in: the memo is repainted with its first
+  // text, or at the first tick without one, and so once instead of twice.
+  if (!streaming_) RepaintIfDue();
 }
 
 void TMemoFiller::Append(const std::string& utf8) {
@@ -77,32 +102,22 @@ void TMemoFiller::AddPortion() {
 }
 
 void TMemoFiller::AppendToMemo(const std::u16string& text) {
-  // A visible edit control updates its picture and scroll bar as it takes text, which under Wine
-  // costs one and a half times as much as laying the lines out. With its WS_VISIBLE bit cleared
-  // (what switching its redrawing off does) it does neither, and its picture stays on the screen
-  // as it was until the next repaint. The bit alone: Wine's edit control ignores WM_SETREDRAW,
-  // and hiding it through SetWindowPos has the window manager work out the screen anew twice a
-  // portion (1-2 ms each time in this window). A caret drawn meanwhile would stay behind on the
-  // screen: it is hidden first.
-  const LONG style = GetWindowLongW(memo_, GWL_STYLE);
-  const bool visible = (style & WS_VISIBLE) != 0;
-  const bool caret_hidden = GetFocus() == memo_ && HideCaret(memo_);
-  if (visible) SetWindowLongW(memo_, GWL_STYLE, style & ~WS_VISIBLE);
-  // The text goes in at the end, and the memo stays where it was, as when its whole text is set
-  // at once: the same first line in view (the top, after a Grab's start) and the same selection.
-  DWORD selection_start = 0, selection_end = 0;
-  SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start),
-               reinterpret_cast<LPARAM>(&selection_end));
-  const LRESULT first_line = SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0);
-  const int end = GetWindowTextLengthW(memo_);
-  SendMessageW(memo_, EM_SETSEL, end, end);
-  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(text)));
-  // Scrolled back first: the caret's place follows from the view.
-  SendMessageW(memo_, EM_LINESCROLL, 0,
-               first_line - SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0));
-  SendMessageW(memo_, EM_SETSEL, selection_start, selection_end);
-  if (visible) SetWindowLongW(memo_, GWL_STYLE, GetWindowLongW(memo_, GWL_STYLE) | WS_VISIBLE);
-  if (caret_hidden) ShowCaret(memo_);
+  const bool visible = UpdateWithoutRedraw(memo_, [&] {
+    // The text goes in at the end, and the memo stays where it was, as when its whole text is
+    // set at once: the same first line in view (the top, after a Grab's start) and the same
+    // selection.
+    DWORD selection_start = 0, selection_end = 0;
+    SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start),
+                 reinterpret_cast<LPARAM>(&selection_end));
+    const LRESULT first_line = SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const int end = GetWindowTextLengthW(memo_);
+    SendMessageW(memo_, EM_SETSEL, end, end);
+    SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WcharText(text)));
+    // Scrolled back first: the caret's place follows from the view.
+    SendMessageW(memo_, EM_LINESCROLL, 0,
+                 first_line - SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(memo_, EM_SETSEL, selection_start, selection_end);
+  });
   repaint_due_ = repaint_due_ || visible;
 }
 

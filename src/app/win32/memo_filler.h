@@ -32,7 +32,8 @@ class TMemoFiller {
     memo_ = memo;
   }
 
-  // The memo's whole text at once; what waited is dropped.
+  // The memo's whole text at once; what waited is dropped. While streaming, its repaint waits
+  // like the others.
   void SetText(const std::string& utf8);
   // Text for the memo's end, in order; it goes in over the next turns of the message loop.
   void Append(const std::string& utf8);
