@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_form_layout.h"
+#include "page_down_messages.h"
 #include "platform/clipboard.h"
 #include "platform/window_system.h"
 #include "report_file.h"
@@ -23,8 +24,6 @@
 
 namespace vestrel {
 namespace {
-
-constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
 
 std::vector<std::string> ReportLines(int count) {
   return FrameLines("Exception Information", count, 5);

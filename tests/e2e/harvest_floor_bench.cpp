@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "page_down_messages.h"
 #include "report_file.h"
 #include "vestrel_window.h"
 #include "window_driver.h"
@@ -42,9 +43,6 @@ namespace vestrel {
 namespace {
 
 constexpr char kReportStart[] = "Exception Information";
-constexpr char kPageDownCountMessage[] = "VestrelPracticeReportPageDowns";
-constexpr char kPageDownSignalMessage[] = "VestrelPracticeReportSignalPageDowns";
-constexpr wchar_t kPageDownEventPrefix[] = L"VestrelPracticeReportPageDowns-";
 constexpr UINT kSendTimeoutMs = 5000;
 constexpr DWORD kTailPollMs = 1;
 // The pause before each timed run, for the windows to finish what the last one left them.

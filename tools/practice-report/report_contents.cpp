@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "page_down_messages.h"
 #include "practice_controls.h"
 
 namespace vestrel {
